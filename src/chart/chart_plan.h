@@ -1,0 +1,55 @@
+// Where everything on the chart canvas goes: the row mapping, the grid, the order marks, the frame
+// and the notice cells, and how a display colour becomes a 16-bit colour request. No X here: the
+// X painter and any off-screen renderer draw from this one description.
+#pragma once
+
+#include <array>
+
+#include "chart/notice_image.h"
+
+namespace mavo {
+
+// A zero-width line through both end points, horizontal or vertical.
+struct PlanLine {
+    int x1, y1, x2, y2;
+};
+// The outline of a rectangle as XDrawRectangle draws it: it covers x..x+width and y..y+height.
+struct PlanRectangle {
+    int x, y, width, height;
+};
+
+constexpr int kBandLeft = 50;    // x of the band's first column at x offset 0
+constexpr int kRowTop = 20;      // y of row 0
+constexpr int kBandWidth = 400;  // both callers paint the full band
+
+// The line that paints chart row `row` (retardation 2.5·row nm).
+constexpr PlanLine rowLine(int row, int xOffset, int width) {
+    return {xOffset + kBandLeft, row + kRowTop, xOffset + width + kBandLeft - 1, row + kRowTop};
+}
+
+// 16-bit channel of a display component in 0..1: truncated, so 0.5 gives 32767.
+constexpr unsigned short colourChannel(double component) {
+    return static_cast<unsigned short>(65535.0 * component);
+}
+
+constexpr unsigned short kBlackChannel = 0;
+constexpr unsigned short kWhiteChannel = 65535;
+
+// Black grid, drawn first: a line every 40 rows (100 nm), a second line under every fifth of them
+// (500 nm), and six verticals that split the band into columns and bound the mark strip.
+constexpr int kGridLineCount = 26 + 6 + 6;
+extern const std::array<PlanLine, kGridLineCount> gridLines;
+
+// White order marks in the strip right of the band, every 220.4 rows (551 nm), truncated.
+constexpr int kOrderMarkCount = 4;
+extern const std::array<PlanLine, kOrderMarkCount> orderMarks;
+
+// White frame round the band, drawn after the marks.
+constexpr PlanRectangle kFrame = {50, 19, 400, 1001};
+
+// The rectangle that draws notice cell (row, column), white, after the frame.
+constexpr PlanRectangle noticeCell(int row, int column) {
+    return {400 + 2 * column, 220 + row, 2, 1};
+}
+
+}  // namespace mavo

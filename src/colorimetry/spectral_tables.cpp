@@ -1,0 +1,42 @@
+// Lookups from observer and illuminant codes to the constant spectral tables.
+
+#include "colorimetry/spectral_tables.h"
+
+namespace mavo {
+
+const std::array<const SpectralTable*, kIlluminantCodeLimit> illuminantSpd = {
+    nullptr,             // 0
+    &d65Spd,             // 1
+    &equalEnergySpd,     // 2
+    &illuminantASpd,     // 3
+    &zeroedBasisSpd[0],  // 4
+    &zeroedBasisSpd[1],  // 5
+    &zeroedBasisSpd[2],  // 6
+    &zeroedBasisSpd[3],  // 7
+    &zeroedBasisSpd[4],  // 8
+    nullptr,             // 9
+    &daylightSpd[0],     // 10
+    &daylightSpd[1],     // 11
+    &daylightSpd[2],     // 12
+    &daylightSpd[3],     // 13
+};
+
+const ObserverTable* observerTable(int observerCode) {
+    switch (observerCode) {
+        case 1:
+            return &cmf2deg;
+        case 2:
+            return &cmf10deg;
+        default:
+            return nullptr;
+    }
+}
+
+const SpectralTable* illuminantTable(int illuminantCode) {
+    if (illuminantCode < 0 || illuminantCode >= kIlluminantCodeLimit) {
+        return nullptr;
+    }
+    return illuminantSpd[illuminantCode];
+}
+
+}  // namespace mavo

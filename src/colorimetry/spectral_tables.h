@@ -1,0 +1,55 @@
+// Constant spectral data of the colorimetry engine: the 5-nm wavelength grid, the colour-matching
+// functions of the CIE 1931 2° and CIE 1964 10° observers, the relative spectral power of every
+// illuminant with a code, and the lookups from observer and illuminant codes to those tables.
+#pragma once
+
+#include <array>
+
+namespace mavo {
+
+constexpr int kWavelengthSamples = 81;
+constexpr int kFirstWavelengthNm = 380;
+constexpr int kWavelengthStepNm = 5;
+
+// Wavelength of sample j: 380 nm to 780 nm in 5-nm steps.
+constexpr double wavelengthNm(int j) { return kFirstWavelengthNm + kWavelengthStepNm * j; }
+
+// Sample index of a wavelength on the grid (560 nm -> 36).
+constexpr int sampleIndex(int nm) { return (nm - kFirstWavelengthNm) / kWavelengthStepNm; }
+
+struct CmfRow {
+    double xbar, ybar, zbar;
+};
+using ObserverTable = std::array<CmfRow, kWavelengthSamples>;
+using SpectralTable = std::array<double, kWavelengthSamples>;
+
+// Observer code 1: CIE 1931 standard colorimetric observer (2°), three significant figures, at most four decimals.
+extern const ObserverTable cmf2deg;
+// Observer code 2: CIE 1964 supplementary standard colorimetric observer (10°), four decimals.
+extern const ObserverTable cmf10deg;
+
+// Relative spectral power of the illuminants, one table per code; 100 at 560 nm except equal energy.
+extern const SpectralTable d65Spd;                      // code 1, CIE D65 as published
+extern const SpectralTable equalEnergySpd;              // code 2, the constant 0.2643
+extern const SpectralTable illuminantASpd;              // code 3, CIE A from Planck's law
+extern const std::array<SpectralTable, 5> zeroedBasisSpd;  // codes 4 to 8, daylight with S1, S2 clipped at 0
+extern const std::array<SpectralTable, 4> daylightSpd;     // codes 10 to 13, CIE daylight
+
+// Table of each illuminant code 0..13; null for the codes without one (0 and 9).
+constexpr int kIlluminantCodeLimit = 14;
+extern const std::array<const SpectralTable*, kIlluminantCodeLimit> illuminantSpd;
+
+// CIE daylight coefficients M1, M2 for a correlated colour temperature, from the daylight locus of
+// CIE 015 (the 4000 K to 7000 K expression, used below 4000 K as well) with 31.4420 in M2.
+struct DaylightCoefficients {
+    double m1, m2;
+};
+DaylightCoefficients daylightCoefficients(double kelvin);
+
+// 1 gives cmf2deg, 2 gives cmf10deg, any other code nullptr.
+const ObserverTable* observerTable(int observerCode);
+
+// The table of codes 1 to 8 and 10 to 13; nullptr for 9 and for every code outside 1..13.
+const SpectralTable* illuminantTable(int illuminantCode);
+
+}  // namespace mavo

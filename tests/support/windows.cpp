@@ -1,0 +1,214 @@
+// Window lookup, XTest clicks and pixel reading for the end-to-end tests.
+#include "support/windows.h"
+
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+namespace mavo::testing {
+
+namespace {
+
+void pause(int milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+// Swallows BadWindow from windows that vanish while we look at them.
+int ignoreErrors(Display*, XErrorEvent*) { return 0; }
+
+Window findNamed(Display* display, Window window, const std::string& name) {
+    char* windowName = nullptr;
+    if (XFetchName(display, window, &windowName) != 0 && windowName != nullptr) {
+        const bool match = name == windowName;
+        XFree(windowName);
+        if (match && isViewable(display, window)) {
+            return window;
+        }
+    }
+    for (Window child : childWindows(display, window)) {
+        if (Window found = findNamed(display, child, name)) {
+            return found;
+        }
+    }
+    return 0;
+}
+
+std::vector<std::string> crop(const std::vector<std::string>& rows) {
+    int top = -1, bottom = -1, left = 1 << 30, right = -1;
+    for (int y = 0; y < static_cast<int>(rows.size()); ++y) {
+        const auto first = rows[y].find('#');
+        if (first == std::string::npos) {
+            continue;
+        }
+        if (top < 0) top = y;
+        bottom = y;
+        left = std::min(left, static_cast<int>(first));
+        right = std::max(right, static_cast<int>(rows[y].rfind('#')));
+    }
+    std::vector<std::string> out;
+    for (int y = top; top >= 0 && y <= bottom; ++y) {
+        out.push_back(rows[y].substr(left, right - left + 1));
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<Window> childWindows(Display* display, Window window) {
+    auto previous = XSetErrorHandler(ignoreErrors);
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    std::vector<Window> result;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) != 0) {
+        result.assign(children, children + count);
+        XFree(children);
+    }
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return result;
+}
+
+Window descendant(Display* display, Window window, const std::vector<int>& path) {
+    for (int index : path) {
+        const std::vector<Window> children = childWindows(display, window);
+        if (index >= static_cast<int>(children.size())) {
+            return 0;
+        }
+        window = children[children.size() - 1 - index];
+    }
+    return window;
+}
+
+bool isViewable(Display* display, Window window) {
+    auto previous = XSetErrorHandler(ignoreErrors);
+    XWindowAttributes attributes{};
+    const bool ok = XGetWindowAttributes(display, window, &attributes) != 0;
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return ok && attributes.map_state == IsViewable;
+}
+
+bool waitForViewable(Display* display, Window window, bool viewable, double seconds) {
+    for (double waited = 0; waited <= seconds; waited += 0.02) {
+        if (isViewable(display, window) == viewable) {
+            return true;
+        }
+        pause(20);
+    }
+    return false;
+}
+
+Window waitForNamedWindow(Display* display, const std::string& name, double seconds) {
+    for (double waited = 0; waited <= seconds; waited += 0.05) {
+        if (Window found = findNamed(display, DefaultRootWindow(display), name)) {
+            return found;
+        }
+        pause(50);
+    }
+    return 0;
+}
+
+Rect rootGeometry(Display* display, Window window) {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, window, &attributes);
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    return {x, y, attributes.width, attributes.height};
+}
+
+void moveTopLevel(Display* display, Window window, int x, int y) {
+    XMoveWindow(display, window, x, y);
+    XSync(display, False);
+}
+
+void click(Display* display, Window window) {
+    const Rect r = rootGeometry(display, window);
+    XTestFakeMotionEvent(display, -1, r.x + r.width / 2, r.y + r.height / 2, CurrentTime);
+    XSync(display, False);
+    pause(30);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XSync(display, False);
+    pause(30);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+}
+
+Pixels::Pixels(Display* display, Drawable drawable, int width, int height)
+    : width_(width), height_(height), data_(static_cast<size_t>(width) * height) {
+    XImage* image = XGetImage(display, drawable, 0, 0, width, height, AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        throw std::runtime_error("XGetImage failed");
+    }
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            data_[static_cast<size_t>(y) * width + x] =
+                static_cast<uint32_t>(XGetPixel(image, x, y) & 0xffffff);
+        }
+    }
+    XDestroyImage(image);
+}
+
+bool Pixels::contains(uint32_t colour) const {
+    return std::find(data_.begin(), data_.end(), colour) != data_.end();
+}
+
+Pixels windowPixels(Display* display, Window window) {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, window, &attributes);
+    return Pixels(display, window, attributes.width, attributes.height);
+}
+
+std::vector<std::string> inkPattern(Display* display, Window window, uint32_t ink, int margin) {
+    const Pixels pixels = windowPixels(display, window);
+    std::vector<std::string> rows;
+    for (int y = margin; y < pixels.height() - margin; ++y) {
+        std::string row;
+        for (int x = margin; x < pixels.width() - margin; ++x) {
+            row += pixels.at(x, y) == ink ? '#' : '.';
+        }
+        rows.push_back(row);
+    }
+    return crop(rows);
+}
+
+std::vector<std::string> textPattern(Display* display, const std::string& text,
+                                     const std::string& font) {
+    XFontStruct* fontInfo = XLoadQueryFont(display, font.c_str());
+    if (fontInfo == nullptr) {
+        return {};
+    }
+    const int width = XTextWidth(fontInfo, text.c_str(), static_cast<int>(text.size())) + 4;
+    const int height = fontInfo->ascent + fontInfo->descent + 4;
+    const Window root = DefaultRootWindow(display);
+    const Pixmap pixmap = XCreatePixmap(display, root, width, height,
+                                        DefaultDepth(display, DefaultScreen(display)));
+    XGCValues values{};
+    values.font = fontInfo->fid;
+    values.foreground = WhitePixel(display, DefaultScreen(display));
+    GC gc = XCreateGC(display, pixmap, GCFont | GCForeground, &values);
+    XFillRectangle(display, pixmap, gc, 0, 0, width, height);
+    XSetForeground(display, gc, BlackPixel(display, DefaultScreen(display)));
+    XDrawString(display, pixmap, gc, 2, 2 + fontInfo->ascent, text.c_str(),
+                static_cast<int>(text.size()));
+    const Pixels pixels(display, pixmap, width, height);
+    XFreeGC(display, gc);
+    XFreePixmap(display, pixmap);
+    XFreeFont(display, fontInfo);
+    std::vector<std::string> rows;
+    for (int y = 0; y < height; ++y) {
+        std::string row;
+        for (int x = 0; x < width; ++x) {
+            row += pixels.at(x, y) == 0 ? '#' : '.';
+        }
+        rows.push_back(row);
+    }
+    return crop(rows);
+}
+
+}  // namespace mavo::testing

@@ -1,0 +1,84 @@
+// A colour that cannot be allocated: on an 8-bit PseudoColor screen the colormap runs out of
+// cells long before a chart's thousand colours. The painter runs in a child process (it ends the
+// process), drawing into a pixmap that the test owns, so what it drew can be read afterwards.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "chart/chart_dialog.h"
+#include "chart/painter.h"
+#include "colorimetry/display_conversion.h"
+#include "support/child_process.h"
+#include "support/windows.h"
+#include "support/x_server.h"
+
+namespace mavo {
+namespace {
+
+using testing::TempDir;
+using testing::XServer;
+
+TEST(PainterOnAFullColormap, DrawsTheRowsBeforeTheFailingOneThenStops) {
+    XServer server({"1280x1200x8", false});
+    Display* display = server.display();
+    ASSERT_EQ(DefaultDepth(display, 0), 8);
+    const Pixmap pixmap = XCreatePixmap(display, DefaultRootWindow(display), 570, 1100, 8);
+    GC gc = XCreateGC(display, pixmap, 0, nullptr);
+    const unsigned long untouched = WhitePixel(display, 0);
+    XSetForeground(display, gc, untouched);
+    XFillRectangle(display, pixmap, gc, 0, 0, 570, 1100);
+    XSync(display, False);
+
+    // A thousand distinct colours, none of them white.
+    for (int i = 0; i < kRetardationSteps; ++i) {
+        displayRows[i] = {i / 1000.0, (i * 37 % 1000) / 1000.0, (i * 91 % 1000) / 1000.0};
+    }
+    TempDir dir;
+    const std::string outPath = dir.path() + "/stdout";
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (std::freopen(outPath.c_str(), "w", stdout) == nullptr) {
+            _exit(90);
+        }
+        canvasDisplay = XOpenDisplay(server.displayName().c_str());
+        canvasWindow = pixmap;
+        canvasGC = XCreateGC(canvasDisplay, pixmap, 0, nullptr);
+        drawColorRows(0, 999, 0, 400);
+        _exit(91);  // not reached: the thousand colours cannot all be allocated
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::FILE* out = std::fopen(outPath.c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    char text[64] = {};
+    const size_t length = std::fread(text, 1, sizeof text - 1, out);
+    std::fclose(out);
+    EXPECT_EQ(std::string(text, length), "ZIRT!!!\n");
+
+    XImage* image = XGetImage(display, pixmap, 0, 0, 570, 1100, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    int firstUndrawn = 0;
+    while (firstUndrawn < 1000 && XGetPixel(image, 100, 20 + firstUndrawn) != untouched) {
+        ++firstUndrawn;
+    }
+    EXPECT_GT(firstUndrawn, 10) << "the free cells take some rows";
+    EXPECT_LT(firstUndrawn, 256) << "an 8-bit colormap has no more cells";
+    for (int i = firstUndrawn; i < 1000; ++i) {
+        ASSERT_EQ(XGetPixel(image, 100, 20 + i), untouched) << "row " << i << " after the failure";
+    }
+    XDestroyImage(image);
+    XFreeGC(display, gc);
+    XFreePixmap(display, pixmap);
+}
+
+}  // namespace
+}  // namespace mavo
