@@ -2,7 +2,12 @@
 #include "e2e/mavo_process.h"
 
 #include <algorithm>
+#include <chrono>
+#include <sstream>
+#include <thread>
 
+#include "colorimetry/display_conversion.h"
+#include "colorimetry/interference.h"
 #include "support/windows.h"
 
 namespace mavo::testing {
@@ -29,6 +34,74 @@ Window MavoProcess::toggle(const std::string& name) const {
     const auto position = std::find(kToggleNames.begin(), kToggleNames.end(), name);
     const int index = static_cast<int>(position - kToggleNames.begin());
     return descendant(server_.display(), setupShell_, {0, kSrcFrame, 1, index});
+}
+
+Window MavoProcess::pressOk() {
+    click(server_.display(), setupChild(kSetupOk));
+    if (chartShell_ == 0) {
+        chartShell_ = waitForNamedWindow(server_.display(), "mavo_popup", 20);
+    }
+    if (chartShell_ == 0 || !waitForViewable(server_.display(), chartShell_, true, 20)) {
+        return 0;
+    }
+    return chartShell_;
+}
+
+Window MavoProcess::canvas() const {
+    return descendant(server_.display(), chartShell_, {0, 2});
+}
+
+Window MavoProcess::dismissButton() const {
+    return descendant(server_.display(), chartShell_, {0, 0});
+}
+
+void MavoProcess::moveChartAside() {
+    const Rect setup = rootGeometry(server_.display(), setupShell_);
+    moveTopLevel(server_.display(), chartShell_, setup.x + setup.width + 40, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+}
+
+std::vector<uint32_t> expectedChartColumn(int illuminantCode) {
+    weightColorMatching(illuminantCode, 1);
+    sumTristimulusRows();
+    convertAndNormalize();
+    auto channel = [](double v) {
+        return static_cast<uint32_t>(static_cast<unsigned>(65535.0 * v) >> 8);
+    };
+    std::vector<uint32_t> column;
+    for (int row = 0; row < kRetardationSteps; ++row) {
+        const bool gridLine = row % 40 == 0 || (row % 200 == 1);
+        const Rgb& rgb = displayRows[row];
+        column.push_back(gridLine ? 0 : channel(rgb.r) << 16 | channel(rgb.g) << 8 | channel(rgb.b));
+    }
+    return column;
+}
+
+std::string waitForChartColumn(Display* display, Window canvas,
+                               const std::vector<uint32_t>& expected, double seconds) {
+    std::string difference = "no canvas";
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    do {
+        if (canvas != 0 && isViewable(display, canvas)) {
+            const Pixels pixels(display, canvas, 101, 1020);
+            difference.clear();
+            for (size_t row = 0; row < expected.size() && difference.empty(); ++row) {
+                const uint32_t shown = pixels.at(100, static_cast<int>(row) + 20);
+                if (shown != expected[row]) {
+                    std::ostringstream text;
+                    text << "row " << row << " shows " << std::hex << shown << ", expected "
+                         << expected[row];
+                    difference = text.str();
+                }
+            }
+            if (difference.empty()) {
+                return difference;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return difference;
 }
 
 }  // namespace mavo::testing

@@ -3,6 +3,7 @@
 
 #include <X11/Xlib.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,10 +33,29 @@ public:
     Window setupChild(SetupChild child) const;
     Window toggle(const std::string& name) const;
 
+    // Clicks OK and waits for the chart dialog to be shown; returns its shell window (0 if not).
+    Window pressOk();
+    // The chart dialog's shell window once it has been shown, its canvas and its Dismiss button.
+    Window chartShell() const { return chartShell_; }
+    Window canvas() const;
+    Window dismissButton() const;
+    // Moves the chart dialog right of the setup window, as a user would to reach both.
+    void moveChartAside();
+
 private:
     XServer& server_;
     std::unique_ptr<ChildProcess> process_;
     Window setupShell_ = 0;
+    Window chartShell_ = 0;
 };
+
+// The 0xRRGGBB colour a 24-bit TrueColor screen shows for each canvas row (y = 20..1019) at a
+// column that no vertical line or notice cell touches, when the chart of `illuminantCode` is
+// painted: the engine's colour, or black where a grid line crosses.
+std::vector<uint32_t> expectedChartColumn(int illuminantCode);
+// Empty when the canvas column x = 100 shows exactly `expected` (waiting up to `seconds` for the
+// painting to arrive); otherwise a description of the first difference.
+std::string waitForChartColumn(Display* display, Window canvas,
+                               const std::vector<uint32_t>& expected, double seconds);
 
 }  // namespace mavo::testing

@@ -4,6 +4,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,7 +34,8 @@ void stopProcess(pid_t pid) {
     waitpid(pid, nullptr, 0);
 }
 
-pid_t spawn(const std::vector<std::string>& argv, const std::string& display, int keepFd) {
+pid_t spawn(const std::vector<std::string>& argv, const std::string& display, int keepFd,
+            bool quiet) {
     pid_t pid = fork();
     if (pid < 0) {
         throw std::runtime_error("fork failed");
@@ -41,6 +43,11 @@ pid_t spawn(const std::vector<std::string>& argv, const std::string& display, in
     if (pid == 0) {
         if (!display.empty()) {
             setenv("DISPLAY", display.c_str(), 1);
+        }
+        if (quiet) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
         }
         for (int fd = 3; fd < 256; ++fd) {
             if (fd != keepFd) {
@@ -92,7 +99,7 @@ XServer::XServer(XServerOptions options) {
     }
     serverPid_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
                         options.screen, "-nolisten", "tcp", "-noreset"},
-                       "", fds[1]);
+                       "", fds[1], false);
     close(fds[1]);
     std::string number;
     char c;
@@ -111,7 +118,7 @@ XServer::XServer(XServerOptions options) {
 }
 
 void XServer::startWindowManager() {
-    windowManagerPid_ = spawn({"openbox", "--sm-disable"}, displayName_, -1);
+    windowManagerPid_ = spawn({"openbox", "--sm-disable"}, displayName_, -1, true);
     Display* d = display();
     for (int attempt = 0; attempt < 50; ++attempt) {
         if (probeManaged(d)) {
