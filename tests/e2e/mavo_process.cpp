@@ -14,14 +14,17 @@ namespace mavo::testing {
 
 MavoProcess::MavoProcess(XServer& server, const std::vector<std::string>& arguments,
                          const std::vector<std::string>& environment)
-    : server_(server) {
-    std::vector<std::string> argv = {MAVO_BINARY};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    std::vector<std::string> env = {"DISPLAY=" + server.displayName(),
-                                    "XFILESEARCHPATH=/nonexistent/%N",
-                                    "XUSERFILESEARCHPATH=/nonexistent/%N",
-                                    "XAPPLRESDIR=/nonexistent", "XENVIRONMENT=/dev/null"};
-    env.insert(env.end(), environment.begin(), environment.end());
+    : MavoProcess(server, Launch{MAVO_BINARY, arguments, environment, true}) {}
+
+MavoProcess::MavoProcess(XServer& server, const Launch& launch) : server_(server) {
+    std::vector<std::string> argv = {launch.binary};
+    argv.insert(argv.end(), launch.arguments.begin(), launch.arguments.end());
+    std::vector<std::string> env = {"DISPLAY=" + server.displayName()};
+    if (launch.isolateResourceFiles) {
+        env.insert(env.end(), {"XFILESEARCHPATH=/nonexistent/%N", "XUSERFILESEARCHPATH=/nonexistent/%N",
+                               "XAPPLRESDIR=/nonexistent", "XENVIRONMENT=/dev/null"});
+    }
+    env.insert(env.end(), launch.environment.begin(), launch.environment.end());
     process_ = std::make_unique<ChildProcess>(argv, env);
     setupShell_ = waitForNamedWindow(server.display(), "mavo", 20);
 }

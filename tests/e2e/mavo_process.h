@@ -19,12 +19,22 @@ enum SetupChild { kLabelC1 = 0, kLabelC2, kLabelC3, kSrcFrame, kLabelEnd, kSetup
 const std::vector<std::string> kToggleNames = {"eew", "d32", "d33", "d40", "d50", "d55",
                                                "d65", "c",   "d73", "d95", "a"};
 
+struct Launch {
+    std::string binary = MAVO_BINARY;  // the build tree's mavo unless an installed one is named
+    std::vector<std::string> arguments;
+    std::vector<std::string> environment;  // "NAME=value" entries, applied last
+    // Point the toolkit's resource search at nothing, so only the built-in list applies (unless
+    // `environment` names a file); off, the search is the toolkit's own, as for a user.
+    bool isolateResourceFiles = true;
+};
+
 class MavoProcess {
 public:
     // Starts mavo with `arguments` on `server`; the environment isolates resource files unless
     // `environment` says otherwise.
     MavoProcess(XServer& server, const std::vector<std::string>& arguments = {},
                 const std::vector<std::string>& environment = {});
+    MavoProcess(XServer& server, const Launch& launch);
 
     ChildProcess& process() { return *process_; }
     Display* display() { return server_.display(); }

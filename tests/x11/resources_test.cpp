@@ -1,14 +1,11 @@
 // Every built-in resource line: present in its place in the list, and applied to its widget.
 #include <gtest/gtest.h>
 
-#include <X11/Xatom.h>
-#include <Xm/Xm.h>
-#include <fnmatch.h>
-
 #include <string>
 
 #include "app/fallback_resources.h"
 #include "x11/app_fixture.h"
+#include "x11/widget_values.h"
 
 namespace mavo {
 namespace {
@@ -88,49 +85,6 @@ std::string specifier(const ResourceLine& line) {
     return std::string("*") + line.widget + (loose ? "*" : ".") + line.resource;
 }
 
-// The XLFD name of the first font of a widget's font list, as the server reports it.
-std::string fontName(Widget w) {
-    XmFontList fontList = nullptr;
-    XtVaGetValues(w, XmNfontList, &fontList, nullptr);
-    XmFontContext context = nullptr;
-    if (fontList == nullptr || !XmFontListInitFontContext(&context, fontList)) {
-        return "";
-    }
-    XmStringCharSet charset = nullptr;
-    XFontStruct* font = nullptr;
-    std::string name;
-    if (XmFontListGetNextFont(context, &charset, &font) && font != nullptr) {
-        unsigned long atom = 0;
-        if (XGetFontProperty(font, XA_FONT, &atom)) {
-            char* text = XGetAtomName(XtDisplay(w), atom);
-            name = text;
-            XFree(text);
-        }
-        XtFree(charset);
-    }
-    XmFontListFreeFontContext(context);
-    return name;
-}
-
-std::string labelText(Widget w) {
-    XmString value = nullptr;
-    XtVaGetValues(w, XmNlabelString, &value, nullptr);
-    char* text = static_cast<char*>(
-        XmStringUnparse(value, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
-    std::string result = text != nullptr ? text : "";
-    XtFree(text);
-    XmStringFree(value);
-    return result;
-}
-
-Pixel namedPixel(Widget w, const char* colour) {
-    Display* display = XtDisplay(w);
-    XColor exact{}, screen{};
-    Colormap colormap = DefaultColormap(display, DefaultScreen(display));
-    EXPECT_TRUE(XAllocNamedColor(display, colormap, colour, &screen, &exact));
-    return screen.pixel;
-}
-
 class FallbackLine : public ::testing::TestWithParam<int> {};
 
 TEST_P(FallbackLine, IsInItsPlaceAndReachesItsWidget) {
@@ -146,22 +100,7 @@ TEST_P(FallbackLine, IsInItsPlaceAndReachesItsWidget) {
 
     Widget w = ApplicationEnvironment::widget(std::string("*") + expected.widget);
     ASSERT_NE(w, nullptr);
-    const std::string resource = expected.resource;
-    if (resource == "labelString") {
-        EXPECT_EQ(labelText(w), expected.value);
-    } else if (resource == "fontList") {
-        const std::string name = fontName(w);
-        EXPECT_EQ(fnmatch(expected.value, name.c_str(), FNM_CASEFOLD), 0)
-            << "font in use: '" << name << "'";
-    } else if (resource == "selectColor") {
-        Pixel pixel = 0;
-        XtVaGetValues(w, XmNselectColor, &pixel, nullptr);
-        EXPECT_EQ(pixel, namedPixel(w, expected.value));
-    } else {
-        Pixel pixel = 1;
-        XtVaGetValues(w, XmNbackground, &pixel, nullptr);
-        EXPECT_EQ(pixel, namedPixel(w, expected.value));
-    }
+    EXPECT_TRUE(testing::hasResourceValue(w, expected.resource, expected.value));
 }
 
 INSTANTIATE_TEST_SUITE_P(AllFifty, FallbackLine, ::testing::Range(0, kFallbackResourceCount));

@@ -1,0 +1,69 @@
+// Running cmake --install and the inspection tools, and reading what they produced.
+#include "install/installation.h"
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "app/fallback_resources.h"
+
+namespace mavo::testing {
+
+ToolRun runTool(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
+    ChildProcess child(argv, environment);
+    ToolRun run;
+    // Generous: packaging on a busy two-core machine; a tool that hangs fails the test, not CTest.
+    run.status = child.waitForExit(600).value_or(-1);
+    run.output = child.standardOutput();
+    run.errors = child.standardError();
+    return run;
+}
+
+ToolRun installBuildTree(const std::string& destdir, const std::string& prefix) {
+    return runTool({MAVO_CMAKE, "--install", MAVO_BUILD_DIR, "--prefix", prefix},
+                   {"DESTDIR=" + destdir});
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw std::runtime_error("cannot read " + path);
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        result.push_back(line);
+    }
+    return result;
+}
+
+std::string gunzip(const std::string& path) {
+    const ToolRun run = runTool({MAVO_GZIP, "-dc", path});
+    if (run.status != 0) {
+        throw std::runtime_error("gzip -dc " + path + ": " + run.errors);
+    }
+    return run.output;
+}
+
+std::vector<std::string> builtInResourceLines() {
+    return std::vector<std::string>(fallbackResources, fallbackResources + kFallbackResourceCount);
+}
+
+ResourceLine parseResourceLine(const std::string& line) {
+    const auto colon = line.find(':');
+    const auto binding = line.find_last_of(".*", colon);
+    if (line.empty() || line[0] != '*' || colon == std::string::npos || binding == 0) {
+        throw std::runtime_error("not a '*widget.resource: value' line: " + line);
+    }
+    const auto value = line.find_first_not_of(" \t", colon + 1);
+    return {line.substr(1, binding - 1), line.substr(binding + 1, colon - binding - 1),
+            value == std::string::npos ? "" : line.substr(value)};
+}
+
+}  // namespace mavo::testing

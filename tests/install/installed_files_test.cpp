@@ -1,0 +1,258 @@
+// What `cmake --install` puts on a system: each file where that system looks for it, the
+// application defaults file equal to the built-in list, a manual page that renders cleanly and
+// tells what the program does, a valid desktop entry and an icon that renders.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "install/installation.h"
+
+namespace mavo::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every regular file below `root`, as paths relative to it.
+std::set<std::string> filesBelow(const std::string& root) {
+    std::set<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.is_regular_file()) {
+            files.insert(fs::relative(entry.path(), root).string());
+        }
+    }
+    return files;
+}
+
+// ---- Where the files go, for the prefixes that systems use.
+
+struct Layout {
+    const char* prefix;
+    const char* binary;
+    const char* appDefaults;
+    const char* manualPage;
+    const char* desktopEntry;
+    const char* icon;
+};
+
+const Layout kLayouts[] = {
+    // A distribution's prefix: the defaults file in /etc/X11/app-defaults, where Xt reads it.
+    {"/usr", "usr/bin/mavo", "etc/X11/app-defaults/mavo", "usr/share/man/man1/mavo.1.gz",
+     "usr/share/applications/mavo.desktop", "usr/share/icons/hicolor/scalable/apps/mavo.svg"},
+    {"/usr/local", "usr/local/bin/mavo", "usr/local/etc/X11/app-defaults/mavo",
+     "usr/local/share/man/man1/mavo.1.gz", "usr/local/share/applications/mavo.desktop",
+     "usr/local/share/icons/hicolor/scalable/apps/mavo.svg"},
+    {"/opt/mavo", "opt/mavo/bin/mavo", "etc/opt/mavo/X11/app-defaults/mavo",
+     "opt/mavo/share/man/man1/mavo.1.gz", "opt/mavo/share/applications/mavo.desktop",
+     "opt/mavo/share/icons/hicolor/scalable/apps/mavo.svg"},
+};
+
+class InstallPrefix : public ::testing::TestWithParam<Layout> {};
+
+TEST_P(InstallPrefix, PutsEachFileWhereTheSystemLooksAndNothingElse) {
+    const Layout& layout = GetParam();
+    TempDir destdir;
+    const ToolRun install = installBuildTree(destdir.path(), layout.prefix);
+    ASSERT_EQ(install.status, 0) << install.output << install.errors;
+
+    const std::set<std::string> expected = {layout.binary, layout.appDefaults, layout.manualPage,
+                                            layout.desktopEntry, layout.icon};
+    EXPECT_EQ(filesBelow(destdir.path()), expected);
+    struct stat binary {};
+    ASSERT_EQ(stat((destdir.path() + "/" + layout.binary).c_str(), &binary), 0);
+    EXPECT_EQ(binary.st_mode & 0777, 0755u);
+    EXPECT_NE(readFile(destdir.path() + "/" + layout.appDefaults), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Prefixes, InstallPrefix, ::testing::ValuesIn(kLayouts));
+
+// ---- The files of one installation under /usr.
+
+class InstalledFiles : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        destdir_ = std::make_unique<TempDir>();
+        const ToolRun install = installBuildTree(destdir_->path(), "/usr");
+        ASSERT_EQ(install.status, 0) << install.output << install.errors;
+    }
+    static void TearDownTestSuite() { destdir_.reset(); }
+    static std::string path(const std::string& relative) { return destdir_->path() + "/" + relative; }
+
+private:
+    static std::unique_ptr<TempDir> destdir_;
+};
+std::unique_ptr<TempDir> InstalledFiles::destdir_;
+
+const std::string kBinary = "usr/bin/mavo";
+const std::string kAppDefaults = "etc/X11/app-defaults/mavo";
+const std::string kManualPage = "usr/share/man/man1/mavo.1.gz";
+const std::string kDesktopEntry = "usr/share/applications/mavo.desktop";
+const std::string kIcon = "usr/share/icons/hicolor/scalable/apps/mavo.svg";
+
+TEST_F(InstalledFiles, AppDefaultsFileIsTheBuiltInListLineForLine) {
+    const std::string text = readFile(path(kAppDefaults));
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n') << "the last line is unterminated";
+    const std::vector<std::string> installed = lines(text);
+    const std::vector<std::string> builtIn = builtInResourceLines();
+    ASSERT_EQ(installed.size(), builtIn.size());
+    for (size_t i = 0; i < builtIn.size(); ++i) {
+        EXPECT_EQ(installed[i], builtIn[i]) << "line " << i + 1;
+    }
+}
+
+TEST_F(InstalledFiles, HaveTheKindsOfContentTheirNamesPromise) {
+    const std::pair<std::string, std::string> kinds[] = {
+        {kBinary, "ELF "},
+        {kManualPage, "gzip compressed data, max compression"},
+        {kIcon, "SVG Scalable Vector Graphics image"},
+        {kAppDefaults, "ASCII text"},
+    };
+    for (const auto& [file, kind] : kinds) {
+        SCOPED_TRACE(file);
+        const ToolRun run = runTool({MAVO_FILE, "--brief", path(file)});
+        ASSERT_EQ(run.status, 0) << run.errors;
+        EXPECT_EQ(run.output.rfind(kind, 0), 0u) << run.output;
+    }
+}
+
+// ---- The manual page.
+
+TEST_F(InstalledFiles, ManualPageRendersWithoutWarnings) {
+    TempDir scratch;
+    const std::string source = scratch.write("mavo.1", gunzip(path(kManualPage)));
+    const std::vector<std::vector<std::string>> renderers = {
+        {MAVO_GROFF, "-ww", "-man", "-Tutf8", "-z", source},
+        {MAVO_MAN, "--warnings", "-l", path(kManualPage)},
+    };
+    for (const auto& renderer : renderers) {
+        SCOPED_TRACE(renderer[0]);
+        const ToolRun run = runTool(renderer, {"MANWIDTH=80", "MANPAGER=cat", "PAGER=cat"});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.errors, "");
+    }
+}
+
+// The page as a reader sees it, without hyphenation or emphasis, cut into its sections.
+std::map<std::string, std::vector<std::string>> renderedSections(const std::string& page) {
+    TempDir scratch;
+    const std::string source = scratch.write("mavo.1", gunzip(page));
+    const ToolRun run = runTool({MAVO_GROFF, "-man", "-Tutf8", "-P-cbou", "-rHY=0", source});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    std::map<std::string, std::vector<std::string>> sections;
+    std::string section;
+    for (const std::string& line : lines(run.output)) {
+        if (!line.empty() && line[0] != ' ' && line.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ ") == std::string::npos) {
+            section = line;
+            continue;
+        }
+        const auto start = line.find_first_not_of(' ');
+        if (start != std::string::npos) {
+            sections[section].push_back(line.substr(start));
+        }
+    }
+    return sections;
+}
+
+bool hasLineStartingWith(const std::vector<std::string>& section, const std::string& start) {
+    for (const std::string& line : section) {
+        if (line.rfind(start, 0) == 0 && (line.size() == start.size() || line[start.size()] == ' ' ||
+                                          line[start.size()] == ',')) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(InstalledFiles, ManualPageTellsOptionsFilesExitStatusAndMessages) {
+    const auto sections = renderedSections(path(kManualPage));
+    // Each entry as a line of its section begins.
+    const std::pair<std::string, std::string> entries[] = {
+        {"SYNOPSIS", "mavo"},
+        {"OPTIONS", "-display"},
+        {"OPTIONS", "-geometry"},
+        {"OPTIONS", "-name"},
+        {"OPTIONS", "-title"},
+        {"OPTIONS", "-xrm"},
+        {"OPTIONS", "-iconic"},
+        {"FILES", "/etc/X11/app-defaults/mavo"},
+        {"ENVIRONMENT", "XFILESEARCHPATH"},
+        {"EXIT STATUS", "0"},
+        {"EXIT STATUS", "1"},
+        {"DIAGNOSTICS", "ZIRT!!!"},
+        {"DIAGNOSTICS", "Can't allocate color map."},
+    };
+    for (const auto& [section, start] : entries) {
+        SCOPED_TRACE(section + ": " + start);
+        ASSERT_EQ(sections.count(section), 1u);
+        EXPECT_TRUE(hasLineStartingWith(sections.at(section), start));
+    }
+}
+
+TEST_F(InstalledFiles, ManualPageNamesEveryWidgetAndResourceOfTheDefaults) {
+    const auto sections = renderedSections(path(kManualPage));
+    ASSERT_EQ(sections.count("RESOURCES"), 1u);
+    std::set<std::string> words;
+    for (const std::string& line : sections.at("RESOURCES")) {
+        std::string word;
+        for (char c : line + " ") {
+            if (std::isalnum(static_cast<unsigned char>(c))) {
+                word += c;
+            } else if (!word.empty()) {
+                words.insert(word);
+                word.clear();
+            }
+        }
+    }
+    for (const std::string& line : builtInResourceLines()) {
+        const ResourceLine parsed = parseResourceLine(line);
+        EXPECT_EQ(words.count(parsed.widget), 1u) << "widget " << parsed.widget << " undocumented";
+        EXPECT_EQ(words.count(parsed.resource), 1u) << "resource " << parsed.resource << " undocumented";
+    }
+}
+
+// ---- Desktop entry and icon.
+
+std::map<std::string, std::string> desktopKeys(const std::string& text) {
+    std::map<std::string, std::string> keys;
+    for (const std::string& line : lines(text)) {
+        const auto equals = line.find('=');
+        if (equals != std::string::npos && line[0] != '#') {
+            keys[line.substr(0, equals)] = line.substr(equals + 1);
+        }
+    }
+    return keys;
+}
+
+TEST_F(InstalledFiles, DesktopEntryIsValidAndStartsTheInstalledProgram) {
+    const ToolRun run = runTool({MAVO_DESKTOP_FILE_VALIDATE, path(kDesktopEntry)});
+    EXPECT_EQ(run.status, 0) << run.output << run.errors;
+    EXPECT_EQ(run.output.find("error:"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("warning:"), std::string::npos) << run.output;
+
+    auto keys = desktopKeys(readFile(path(kDesktopEntry)));
+    EXPECT_EQ(keys["Type"], "Application");
+    EXPECT_EQ(keys["Categories"], "Science;Education;Physics;");
+    // Exec names the installed binary by its name on PATH; Icon names the installed icon.
+    EXPECT_EQ(keys["Exec"], fs::path(kBinary).filename().string());
+    EXPECT_EQ(keys["Icon"], fs::path(kIcon).stem().string());
+    EXPECT_EQ(keys["Terminal"], "false");
+}
+
+TEST_F(InstalledFiles, IconRendersAtMenuSize) {
+    TempDir scratch;
+    const std::string png = scratch.path() + "/mavo.png";
+    const ToolRun render = runTool({MAVO_RSVG_CONVERT, "--width=48", "--height=48", "--output=" + png, path(kIcon)});
+    ASSERT_EQ(render.status, 0) << render.errors;
+    const ToolRun kind = runTool({MAVO_FILE, "--brief", png});
+    EXPECT_EQ(kind.output.rfind("PNG image data, 48 x 48", 0), 0u) << kind.output;
+}
+
+}  // namespace
+}  // namespace mavo::testing
