@@ -105,7 +105,12 @@ bool waitForViewable(Display* display, Window window, bool viewable, double seco
 
 Window waitForNamedWindow(Display* display, const std::string& name, double seconds) {
     for (double waited = 0; waited <= seconds; waited += 0.05) {
-        if (Window found = findNamed(display, DefaultRootWindow(display), name)) {
+        // Windows may be destroyed while the tree is walked.
+        auto previous = XSetErrorHandler(ignoreErrors);
+        const Window found = findNamed(display, DefaultRootWindow(display), name);
+        XSync(display, False);
+        XSetErrorHandler(previous);
+        if (found != 0) {
             return found;
         }
         pause(50);

@@ -6,6 +6,7 @@
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,9 +45,12 @@ pid_t spawn(const std::vector<std::string>& argv, const std::string& display, in
         if (!display.empty()) {
             setenv("DISPLAY", display.c_str(), 1);
         }
+        // Dies with the test, and never holds the test's output open: a test runner waits for
+        // that to close.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
         if (quiet) {
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
             dup2(null, 2);
         }
         for (int fd = 3; fd < 256; ++fd) {
