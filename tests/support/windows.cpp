@@ -8,6 +8,7 @@
 #include <chrono>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace mavo::testing {
 
@@ -167,6 +168,30 @@ Pixels windowPixels(Display* display, Window window) {
     XWindowAttributes attributes{};
     XGetWindowAttributes(display, window, &attributes);
     return Pixels(display, window, attributes.width, attributes.height);
+}
+
+void waitUntilSettled(Display* display, Window window, double seconds) {
+    auto snapshot = [&] {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display, window, &attributes);
+        const Pixels pixels(display, window, attributes.width, attributes.height);
+        std::vector<uint32_t> all;
+        for (int y = 0; y < pixels.height(); ++y) {
+            for (int x = 0; x < pixels.width(); ++x) {
+                all.push_back(pixels.at(x, y));
+            }
+        }
+        return all;
+    };
+    std::vector<uint32_t> previous = snapshot();
+    for (double waited = 0; waited < seconds; waited += 0.15) {
+        pause(150);
+        std::vector<uint32_t> current = snapshot();
+        if (current == previous) {
+            return;
+        }
+        previous = std::move(current);
+    }
 }
 
 std::vector<std::string> inkPattern(Display* display, Window window, uint32_t ink, int margin) {

@@ -49,6 +49,9 @@ private:
     std::vector<uint32_t> data_;
 };
 Pixels windowPixels(Display* display, Window window);
+// Waits (up to `seconds`) until what the window shows stops changing, so a freshly mapped window
+// has been drawn by its program before a test reads it.
+void waitUntilSettled(Display* display, Window window, double seconds);
 
 // The pixels of `window` equal to `ink`, cropped to their bounding box, one string per row
 // ('#' ink, '.' other), ignoring a margin of `margin` pixels (shadows, highlight) at each side.

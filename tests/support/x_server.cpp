@@ -101,9 +101,16 @@ XServer::XServer(XServerOptions options) {
     if (pipe(fds) != 0) {
         throw std::runtime_error("pipe failed");
     }
-    serverPid_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                        options.screen, "-nolisten", "tcp", "-noreset"},
-                       "", fds[1], false);
+    std::vector<std::string> argv = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                     options.screen, "-noreset"};
+    if (options.listenTcp) {
+        // -ac: TCP clients carry no credentials here. Acceptable only because this server
+        // belongs to one test or benchmark and nothing but loopback clients ever reach it.
+        argv.insert(argv.end(), {"-listen", "tcp", "-ac"});
+    } else {
+        argv.insert(argv.end(), {"-nolisten", "tcp"});
+    }
+    serverPid_ = spawn(argv, "", fds[1], false);
     close(fds[1]);
     std::string number;
     char c;
@@ -116,6 +123,7 @@ XServer::XServer(XServerOptions options) {
         throw std::runtime_error("Xvfb did not start");
     }
     displayName_ = ":" + number;
+    tcpPort_ = 6000 + std::stoi(number);
     if (options.windowManager) {
         startWindowManager();
     }

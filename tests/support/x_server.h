@@ -11,6 +11,9 @@ namespace mavo::testing {
 struct XServerOptions {
     std::string screen = "1280x1200x24";  // Xvfb's -screen 0 argument
     bool windowManager = false;           // run openbox, as on a desktop
+    // Also listen on TCP, for clients that reach the server through a DelayProxy. The server then
+    // runs without access control: it is private to the test and reached on loopback only.
+    bool listenTcp = false;
 };
 
 class XServer {
@@ -22,6 +25,8 @@ public:
 
     // ":N", for DISPLAY or -display.
     const std::string& displayName() const { return displayName_; }
+    // The TCP port of the display (6000 + N); meaningful with listenTcp.
+    int tcpPort() const { return tcpPort_; }
     // A connection of the test's own, opened on first use and closed with the server.
     Display* display();
     // Ends the server at once, as if it had crashed.
@@ -34,6 +39,7 @@ private:
     pid_t serverPid_ = -1;
     pid_t windowManagerPid_ = -1;
     std::string displayName_;
+    int tcpPort_ = 0;
     Display* display_ = nullptr;
 };
 

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "chart/chart_dialog.h"
 #include "chart/painter.h"
@@ -74,6 +75,29 @@ TEST(PainterOnAFullColormap, DrawsTheRowsBeforeTheFailingOneThenStops) {
     EXPECT_LT(firstUndrawn, 256) << "an 8-bit colormap has no more cells";
     for (int i = firstUndrawn; i < 1000; ++i) {
         ASSERT_EQ(XGetPixel(image, 100, 20 + i), untouched) << "row " << i << " after the failure";
+    }
+
+    // The painter asks for all its colours before it reads a reply. Whatever it does with them,
+    // it must stop at the row, and draw the rows before it in the pixels, that allocating one
+    // colour at a time gives: here, on a second server started the same way, XAllocColor row by
+    // row finds the same cells free in the same order.
+    XServer reference({"1280x1200x8", false});
+    Display* one = reference.display();
+    std::vector<unsigned long> referencePixels;
+    for (const Rgb& rgb : displayRows) {
+        XColor colour{};
+        colour.red = static_cast<unsigned short>(65535.0 * rgb.r);
+        colour.green = static_cast<unsigned short>(65535.0 * rgb.g);
+        colour.blue = static_cast<unsigned short>(65535.0 * rgb.b);
+        colour.flags = DoRed | DoGreen | DoBlue;
+        if (XAllocColor(one, DefaultColormap(one, 0), &colour) == 0) {
+            break;
+        }
+        referencePixels.push_back(colour.pixel);
+    }
+    ASSERT_EQ(firstUndrawn, static_cast<int>(referencePixels.size())) << "the row that fails";
+    for (int i = 0; i < firstUndrawn; ++i) {
+        ASSERT_EQ(XGetPixel(image, 100, 20 + i), referencePixels[i]) << "pixel of row " << i;
     }
     XDestroyImage(image);
     XFreeGC(display, gc);

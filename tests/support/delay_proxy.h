@@ -1,0 +1,32 @@
+// A remote display on one machine: a TCP proxy on loopback in front of an X server's TCP port that
+// holds every chunk of bytes for a fixed time in each direction, as a network's latency would.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+namespace mavo::testing {
+
+class DelayProxy {
+public:
+    // Listens on 127.0.0.1 at the port of a free display number and forwards each connection to
+    // 127.0.0.1:serverPort. Bytes read from either side are written to the other `oneWayDelay`
+    // after they arrived, however many chunks are in flight: latency, not a bandwidth limit.
+    DelayProxy(int serverPort, std::chrono::microseconds oneWayDelay);
+    ~DelayProxy();
+    DelayProxy(const DelayProxy&) = delete;
+    DelayProxy& operator=(const DelayProxy&) = delete;
+
+    // "127.0.0.1:N", for XOpenDisplay or DISPLAY: the client reaches the server through the proxy.
+    const std::string& displayName() const;
+    // Every byte that client connection `index` (0 for the first accepted) has sent so far, as
+    // the proxy read it; empty if there is no such connection.
+    std::string clientBytes(int index) const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace mavo::testing
