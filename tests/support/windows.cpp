@@ -105,7 +105,13 @@ bool waitForViewable(Display* display, Window window, bool viewable, double seco
 
 Window waitForNamedWindow(Display* display, const std::string& name, double seconds) {
     for (double waited = 0; waited <= seconds; waited += 0.05) {
-        if (Window found = findNamed(display, DefaultRootWindow(display), name)) {
+        // A window can vanish between listing it and reading its name (the window manager's
+        // own come and go): its BadWindow must not end the test.
+        auto previous = XSetErrorHandler(ignoreErrors);
+        const Window found = findNamed(display, DefaultRootWindow(display), name);
+        XSync(display, False);
+        XSetErrorHandler(previous);
+        if (found != 0) {
             return found;
         }
         pause(50);
