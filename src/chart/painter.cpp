@@ -42,6 +42,18 @@ void drawRectangle(const PlanRectangle& r) {
     XDrawRectangle(canvasDisplay, canvasWindow, canvasGC, r.x, r.y, r.width, r.height);
 }
 
+// The overlay on the canvas window; black or white that cannot be allocated ends the process.
+class WindowOverlay final : public OverlayTarget {
+public:
+    void useColour(const PlanColour& colour) override {
+        if (!mavo::useColour(colour.red, colour.green, colour.blue)) {
+            failAllocation("Can't allocate color map.\n");
+        }
+    }
+    void drawLine(const PlanLine& line) override { mavo::drawLine(line); }
+    void drawRectangle(const PlanRectangle& rectangle) override { mavo::drawRectangle(rectangle); }
+};
+
 }  // namespace
 
 void drawColorRows(int first, int last, int xOffset, int width) {
@@ -55,26 +67,8 @@ void drawColorRows(int first, int last, int xOffset, int width) {
 }
 
 void drawChartOverlay() {
-    if (!useColour(kBlackChannel, kBlackChannel, kBlackChannel)) {
-        failAllocation("Can't allocate color map.\n");
-    }
-    for (const PlanLine& line : gridLines) {
-        drawLine(line);
-    }
-    if (!useColour(kWhiteChannel, kWhiteChannel, kWhiteChannel)) {
-        failAllocation("Can't allocate color map.\n");
-    }
-    for (const PlanLine& mark : orderMarks) {
-        drawLine(mark);
-    }
-    drawRectangle(kFrame);
-    for (int row = 0; row < kNoticeRows; ++row) {
-        for (int column = 0; column < kNoticeColumns; ++column) {
-            if (noticeImage[row][column] != 0) {
-                drawRectangle(noticeCell(row, column));
-            }
-        }
-    }
+    WindowOverlay overlay;
+    drawOverlayPlan(overlay);
 }
 
 }  // namespace mavo
