@@ -52,28 +52,24 @@ void drawRectangle(const PlanRectangle& r) {
     XDrawRectangle(canvasDisplay, canvasWindow, canvasGC, r.x, r.y, r.width, r.height);
 }
 
+// The overlay with each colour allocated when it is needed, waiting for its reply.
+class WaitingOverlay final : public OverlayTarget {
+public:
+    void useColour(const PlanColour& colour) override {
+        useColourWaiting(colour.red, colour.green, colour.blue);
+    }
+    void drawLine(const PlanLine& line) override { mavo::drawLine(line); }
+    void drawRectangle(const PlanRectangle& rectangle) override { mavo::drawRectangle(rectangle); }
+};
+
 void paintOneColourAtATime() {
     for (int row = 0; row < kRetardationSteps; ++row) {
         const Rgb& rgb = displayRows[row];
         useColourWaiting(colourChannel(rgb.r), colourChannel(rgb.g), colourChannel(rgb.b));
         drawLine(rowLine(row, 0, kBandWidth));
     }
-    useColourWaiting(kBlackChannel, kBlackChannel, kBlackChannel);
-    for (const PlanLine& line : gridLines) {
-        drawLine(line);
-    }
-    useColourWaiting(kWhiteChannel, kWhiteChannel, kWhiteChannel);
-    for (const PlanLine& mark : orderMarks) {
-        drawLine(mark);
-    }
-    drawRectangle(kFrame);
-    for (int row = 0; row < kNoticeRows; ++row) {
-        for (int column = 0; column < kNoticeColumns; ++column) {
-            if (noticeImage[row][column] != 0) {
-                drawRectangle(noticeCell(row, column));
-            }
-        }
-    }
+    WaitingOverlay overlay;
+    drawOverlayPlan(overlay);
 }
 
 void paintPipelined() {

@@ -16,21 +16,11 @@
 
 #include "app/selection.h"
 #include "chart/chart_action.h"
+#include "colorimetry/illuminant_choices.h"
 
 namespace mavo {
 
 namespace {
-
-struct IlluminantToggle {
-    const char* name;
-    int code;
-};
-
-// Top to bottom in the radio box.
-constexpr IlluminantToggle kIlluminantToggles[] = {
-    {"eew", 2}, {"d32", 11}, {"d33", 12}, {"d40", 7}, {"d50", 5}, {"d55", 13},
-    {"d65", 1}, {"c", 10},   {"d73", 6},  {"d95", 8}, {"a", 3},
-};
 
 constexpr const char* kDefaultToggle = "c";
 
@@ -90,10 +80,10 @@ Widget buildSetupDialog(Widget parent) {
                                               XmNradioBehavior, True, XmNradioAlwaysOne, True,
                                               nullptr);
     Widget defaultToggle = nullptr;
-    for (const IlluminantToggle& entry : kIlluminantToggles) {
+    for (const IlluminantChoice& entry : illuminantChoices) {
         Widget toggle =
-            addIlluminantToggle(radioBox, entry.name, illuminantChangedCallback, entry.code);
-        if (std::strcmp(entry.name, kDefaultToggle) == 0) {
+            addIlluminantToggle(radioBox, entry.toggle, illuminantChangedCallback, entry.code);
+        if (std::strcmp(entry.toggle, kDefaultToggle) == 0) {
             defaultToggle = toggle;
         }
     }

@@ -5,10 +5,9 @@
 #include <X11/Intrinsic.h>
 #include <X11/Xlib.h>
 
-namespace mavo {
+#include "chart/chart_plan.h"  // the canvas size
 
-constexpr Dimension kCanvasWidth = 570;
-constexpr Dimension kCanvasHeight = 1100;
+namespace mavo {
 
 extern Widget chartForm;  // the form inside the dialog shell; managed while the chart is shown
 extern Widget canvas;     // the drawing area named "canvas"

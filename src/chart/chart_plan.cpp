@@ -1,4 +1,4 @@
-// The overlay's line tables.
+// The overlay's line tables and its drawing order.
 #include "chart/chart_plan.h"
 
 namespace mavo {
@@ -34,5 +34,24 @@ constexpr std::array<PlanLine, kOrderMarkCount> makeOrderMarks() {
 
 const std::array<PlanLine, kGridLineCount> gridLines = makeGridLines();
 const std::array<PlanLine, kOrderMarkCount> orderMarks = makeOrderMarks();
+
+void drawOverlayPlan(OverlayTarget& target) {
+    target.useColour(kOverlayBlack);
+    for (const PlanLine& line : gridLines) {
+        target.drawLine(line);
+    }
+    target.useColour(kOverlayWhite);
+    for (const PlanLine& mark : orderMarks) {
+        target.drawLine(mark);
+    }
+    target.drawRectangle(kFrame);
+    for (int row = 0; row < kNoticeRows; ++row) {
+        for (int column = 0; column < kNoticeColumns; ++column) {
+            if (noticeImage[row][column] != 0) {
+                target.drawRectangle(noticeCell(row, column));
+            }
+        }
+    }
+}
 
 }  // namespace mavo

@@ -18,6 +18,10 @@ struct PlanRectangle {
     int x, y, width, height;
 };
 
+// The canvas the chart is drawn on; outside the band and the overlay it shows its background.
+constexpr int kCanvasWidth = 570;
+constexpr int kCanvasHeight = 1100;
+
 constexpr int kBandLeft = 50;    // x of the band's first column at x offset 0
 constexpr int kRowTop = 20;      // y of row 0
 constexpr int kBandWidth = 400;  // both callers paint the full band
@@ -35,6 +39,15 @@ constexpr unsigned short colourChannel(double component) {
 constexpr unsigned short kBlackChannel = 0;
 constexpr unsigned short kWhiteChannel = 65535;
 
+// A 16-bit colour request, as XAllocColor takes it.
+struct PlanColour {
+    unsigned short red, green, blue;
+};
+
+// The overlay's two colours, black first.
+constexpr PlanColour kOverlayBlack = {kBlackChannel, kBlackChannel, kBlackChannel};
+constexpr PlanColour kOverlayWhite = {kWhiteChannel, kWhiteChannel, kWhiteChannel};
+
 // Black grid, drawn first: a line every 40 rows (100 nm), a second line under every fifth of them
 // (500 nm), and six verticals that split the band into columns and bound the mark strip.
 constexpr int kGridLineCount = 26 + 6 + 6;
@@ -51,5 +64,21 @@ constexpr PlanRectangle kFrame = {50, 19, 400, 1001};
 constexpr PlanRectangle noticeCell(int row, int column) {
     return {400 + 2 * column, 220 + row, 2, 1};
 }
+
+// Whatever draws the overlay: the X painter on the canvas window, or an off-screen raster.
+class OverlayTarget {
+public:
+    // Makes `colour` the colour of the lines and rectangles that follow.
+    virtual void useColour(const PlanColour& colour) = 0;
+    virtual void drawLine(const PlanLine& line) = 0;
+    virtual void drawRectangle(const PlanRectangle& rectangle) = 0;
+
+protected:
+    ~OverlayTarget() = default;
+};
+
+// Walks the overlay in drawing order: black, the grid; white, the marks, the frame and the
+// notice cells. Later parts cover earlier ones where they meet, so the order is part of the plan.
+void drawOverlayPlan(OverlayTarget& target);
 
 }  // namespace mavo

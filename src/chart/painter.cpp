@@ -72,6 +72,32 @@ void drawRectangle(const PlanRectangle& r) {
     XDrawRectangle(canvasDisplay, canvasWindow, canvasGC, r.x, r.y, r.width, r.height);
 }
 
+// The overlay on the canvas window. Its two colours are requested together when it is made, so
+// the overlay costs one round trip; black or white that cannot be allocated ends the process.
+class WindowOverlay final : public OverlayTarget {
+public:
+    WindowOverlay()
+        : black_(requestColour(kOverlayBlack.red, kOverlayBlack.green, kOverlayBlack.blue)),
+          white_(requestColour(kOverlayWhite.red, kOverlayWhite.green, kOverlayWhite.blue)) {}
+
+    void useColour(const PlanColour& colour) override {
+        const bool black = colour.red == kOverlayBlack.red && colour.green == kOverlayBlack.green &&
+                           colour.blue == kOverlayBlack.blue;
+        if (!mavo::useColour(black ? black_ : white_)) {
+            if (black) {
+                discardReplies(&white_, &white_ + 1);
+            }
+            failAllocation("Can't allocate color map.\n");
+        }
+    }
+    void drawLine(const PlanLine& line) override { mavo::drawLine(line); }
+    void drawRectangle(const PlanRectangle& rectangle) override { mavo::drawRectangle(rectangle); }
+
+private:
+    const xcb_alloc_color_cookie_t black_;
+    const xcb_alloc_color_cookie_t white_;
+};
+
 }  // namespace
 
 void drawColorRows(int first, int last, int xOffset, int width) {
@@ -93,30 +119,8 @@ void drawColorRows(int first, int last, int xOffset, int width) {
 }
 
 void drawChartOverlay() {
-    // Both requested at once: one round trip for the overlay instead of two.
-    const xcb_alloc_color_cookie_t black = requestColour(kBlackChannel, kBlackChannel, kBlackChannel);
-    const xcb_alloc_color_cookie_t white = requestColour(kWhiteChannel, kWhiteChannel, kWhiteChannel);
-    if (!useColour(black)) {
-        discardReplies(&white, &white + 1);
-        failAllocation("Can't allocate color map.\n");
-    }
-    for (const PlanLine& line : gridLines) {
-        drawLine(line);
-    }
-    if (!useColour(white)) {
-        failAllocation("Can't allocate color map.\n");
-    }
-    for (const PlanLine& mark : orderMarks) {
-        drawLine(mark);
-    }
-    drawRectangle(kFrame);
-    for (int row = 0; row < kNoticeRows; ++row) {
-        for (int column = 0; column < kNoticeColumns; ++column) {
-            if (noticeImage[row][column] != 0) {
-                drawRectangle(noticeCell(row, column));
-            }
-        }
-    }
+    WindowOverlay overlay;
+    drawOverlayPlan(overlay);
 }
 
 }  // namespace mavo

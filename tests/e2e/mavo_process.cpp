@@ -83,31 +83,39 @@ std::vector<uint32_t> expectedChartColumn(int illuminantCode) {
     return column;
 }
 
-std::string waitForChartColumn(Display* display, Window canvas,
-                               const std::vector<uint32_t>& expected, double seconds) {
-    std::string difference = "no canvas";
+std::string waitForCanvas(Display* display, Window canvas, int width, int height,
+                          const std::function<std::string(const Pixels&)>& difference,
+                          double seconds) {
+    std::string found = "no canvas";
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     do {
         if (canvas != 0 && isViewable(display, canvas)) {
-            const Pixels pixels(display, canvas, 101, 1020);
-            difference.clear();
-            for (size_t row = 0; row < expected.size() && difference.empty(); ++row) {
-                const uint32_t shown = pixels.at(100, static_cast<int>(row) + 20);
-                if (shown != expected[row]) {
-                    std::ostringstream text;
-                    text << "row " << row << " shows " << std::hex << shown << ", expected "
-                         << expected[row];
-                    difference = text.str();
-                }
-            }
-            if (difference.empty()) {
-                return difference;
+            found = difference(Pixels(display, canvas, width, height));
+            if (found.empty()) {
+                return found;
             }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     } while (std::chrono::steady_clock::now() < deadline);
-    return difference;
+    return found;
+}
+
+std::string waitForChartColumn(Display* display, Window canvas,
+                               const std::vector<uint32_t>& expected, double seconds) {
+    auto difference = [&expected](const Pixels& pixels) {
+        for (size_t row = 0; row < expected.size(); ++row) {
+            const uint32_t shown = pixels.at(100, static_cast<int>(row) + 20);
+            if (shown != expected[row]) {
+                std::ostringstream text;
+                text << "row " << row << " shows " << std::hex << shown << ", expected "
+                     << expected[row];
+                return text.str();
+            }
+        }
+        return std::string();
+    };
+    return waitForCanvas(display, canvas, 101, 1020, difference, seconds);
 }
 
 }  // namespace mavo::testing

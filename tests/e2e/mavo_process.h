@@ -4,11 +4,13 @@
 #include <X11/Xlib.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "support/child_process.h"
+#include "support/windows.h"
 #include "support/x_server.h"
 
 namespace mavo::testing {
@@ -63,6 +65,12 @@ private:
 // column that no vertical line or notice cell touches, when the chart of `illuminantCode` is
 // painted: the engine's colour, or black where a grid line crosses.
 std::vector<uint32_t> expectedChartColumn(int illuminantCode);
+// Empty as soon as `difference` has nothing to report on the canvas's top-left width × height
+// pixels (read again until `seconds` have passed, while the painting arrives); otherwise its last
+// report.
+std::string waitForCanvas(Display* display, Window canvas, int width, int height,
+                          const std::function<std::string(const Pixels&)>& difference,
+                          double seconds);
 // Empty when the canvas column x = 100 shows exactly `expected` (waiting up to `seconds` for the
 // painting to arrive); otherwise a description of the first difference.
 std::string waitForChartColumn(Display* display, Window canvas,

@@ -161,7 +161,9 @@ TEST_F(DebianPackage, ContentsListTheProgramsFilesWithTheirModes) {
     }
     const std::pair<std::string, std::string> files[] = {
         {"./usr/bin/mavo", "-rwxr-xr-x root/root"},
+        {"./usr/bin/mavo-chart", "-rwxr-xr-x root/root"},
         {"./usr/share/man/man1/mavo.1.gz", "-rw-r--r-- root/root"},
+        {"./usr/share/man/man1/mavo-chart.1.gz", "-rw-r--r-- root/root"},
         {"./usr/share/applications/mavo.desktop", "-rw-r--r-- root/root"},
         {"./usr/share/icons/hicolor/scalable/apps/mavo.svg", "-rw-r--r-- root/root"},
         {"./etc/X11/app-defaults/mavo", "-rw-r--r-- root/root"},

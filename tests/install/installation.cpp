@@ -24,25 +24,6 @@ ToolRun installBuildTree(const std::string& destdir, const std::string& prefix) 
                    {"DESTDIR=" + destdir});
 }
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw std::runtime_error("cannot read " + path);
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> result;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        result.push_back(line);
-    }
-    return result;
-}
-
 std::string gunzip(const std::string& path) {
     const ToolRun run = runTool({MAVO_GZIP, "-dc", path});
     if (run.status != 0) {

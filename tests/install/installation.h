@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/child_process.h"
+#include "support/text_files.h"
 
 namespace mavo::testing {
 
@@ -21,8 +22,6 @@ ToolRun runTool(const std::vector<std::string>& argv, const std::vector<std::str
 // `cmake --install` of this build tree under `prefix`, staged below `destdir` (DESTDIR).
 ToolRun installBuildTree(const std::string& destdir, const std::string& prefix);
 
-std::string readFile(const std::string& path);
-std::vector<std::string> lines(const std::string& text);
 // The contents of a gzip-compressed file.
 std::string gunzip(const std::string& path);
 

@@ -35,21 +35,26 @@ std::set<std::string> filesBelow(const std::string& root) {
 struct Layout {
     const char* prefix;
     const char* binary;
+    const char* chartBinary;
     const char* appDefaults;
     const char* manualPage;
+    const char* chartManualPage;
     const char* desktopEntry;
     const char* icon;
 };
 
 const Layout kLayouts[] = {
     // A distribution's prefix: the defaults file in /etc/X11/app-defaults, where Xt reads it.
-    {"/usr", "usr/bin/mavo", "etc/X11/app-defaults/mavo", "usr/share/man/man1/mavo.1.gz",
+    {"/usr", "usr/bin/mavo", "usr/bin/mavo-chart", "etc/X11/app-defaults/mavo",
+     "usr/share/man/man1/mavo.1.gz", "usr/share/man/man1/mavo-chart.1.gz",
      "usr/share/applications/mavo.desktop", "usr/share/icons/hicolor/scalable/apps/mavo.svg"},
-    {"/usr/local", "usr/local/bin/mavo", "usr/local/etc/X11/app-defaults/mavo",
-     "usr/local/share/man/man1/mavo.1.gz", "usr/local/share/applications/mavo.desktop",
+    {"/usr/local", "usr/local/bin/mavo", "usr/local/bin/mavo-chart",
+     "usr/local/etc/X11/app-defaults/mavo", "usr/local/share/man/man1/mavo.1.gz",
+     "usr/local/share/man/man1/mavo-chart.1.gz", "usr/local/share/applications/mavo.desktop",
      "usr/local/share/icons/hicolor/scalable/apps/mavo.svg"},
-    {"/opt/mavo", "opt/mavo/bin/mavo", "etc/opt/mavo/X11/app-defaults/mavo",
-     "opt/mavo/share/man/man1/mavo.1.gz", "opt/mavo/share/applications/mavo.desktop",
+    {"/opt/mavo", "opt/mavo/bin/mavo", "opt/mavo/bin/mavo-chart",
+     "etc/opt/mavo/X11/app-defaults/mavo", "opt/mavo/share/man/man1/mavo.1.gz",
+     "opt/mavo/share/man/man1/mavo-chart.1.gz", "opt/mavo/share/applications/mavo.desktop",
      "opt/mavo/share/icons/hicolor/scalable/apps/mavo.svg"},
 };
 
@@ -61,12 +66,16 @@ TEST_P(InstallPrefix, PutsEachFileWhereTheSystemLooksAndNothingElse) {
     const ToolRun install = installBuildTree(destdir.path(), layout.prefix);
     ASSERT_EQ(install.status, 0) << install.output << install.errors;
 
-    const std::set<std::string> expected = {layout.binary, layout.appDefaults, layout.manualPage,
-                                            layout.desktopEntry, layout.icon};
+    const std::set<std::string> expected = {layout.binary,       layout.chartBinary,
+                                            layout.appDefaults,  layout.manualPage,
+                                            layout.chartManualPage, layout.desktopEntry,
+                                            layout.icon};
     EXPECT_EQ(filesBelow(destdir.path()), expected);
-    struct stat binary {};
-    ASSERT_EQ(stat((destdir.path() + "/" + layout.binary).c_str(), &binary), 0);
-    EXPECT_EQ(binary.st_mode & 0777, 0755u);
+    for (const char* program : {layout.binary, layout.chartBinary}) {
+        struct stat binary {};
+        ASSERT_EQ(stat((destdir.path() + "/" + program).c_str(), &binary), 0);
+        EXPECT_EQ(binary.st_mode & 0777, 0755u) << program;
+    }
     EXPECT_NE(readFile(destdir.path() + "/" + layout.appDefaults), "");
 }
 
@@ -90,6 +99,8 @@ private:
 std::unique_ptr<TempDir> InstalledFiles::destdir_;
 
 const std::string kBinary = "usr/bin/mavo";
+const std::string kChartBinary = "usr/bin/mavo-chart";
+const std::string kChartManualPage = "usr/share/man/man1/mavo-chart.1.gz";
 const std::string kAppDefaults = "etc/X11/app-defaults/mavo";
 const std::string kManualPage = "usr/share/man/man1/mavo.1.gz";
 const std::string kDesktopEntry = "usr/share/applications/mavo.desktop";
@@ -110,7 +121,9 @@ TEST_F(InstalledFiles, AppDefaultsFileIsTheBuiltInListLineForLine) {
 TEST_F(InstalledFiles, HaveTheKindsOfContentTheirNamesPromise) {
     const std::pair<std::string, std::string> kinds[] = {
         {kBinary, "ELF "},
+        {kChartBinary, "ELF "},
         {kManualPage, "gzip compressed data, max compression"},
+        {kChartManualPage, "gzip compressed data, max compression"},
         {kIcon, "SVG Scalable Vector Graphics image"},
         {kAppDefaults, "ASCII text"},
     };
@@ -124,18 +137,20 @@ TEST_F(InstalledFiles, HaveTheKindsOfContentTheirNamesPromise) {
 
 // ---- The manual page.
 
-TEST_F(InstalledFiles, ManualPageRendersWithoutWarnings) {
-    TempDir scratch;
-    const std::string source = scratch.write("mavo.1", gunzip(path(kManualPage)));
-    const std::vector<std::vector<std::string>> renderers = {
-        {MAVO_GROFF, "-ww", "-man", "-Tutf8", "-z", source},
-        {MAVO_MAN, "--warnings", "-l", path(kManualPage)},
-    };
-    for (const auto& renderer : renderers) {
-        SCOPED_TRACE(renderer[0]);
-        const ToolRun run = runTool(renderer, {"MANWIDTH=80", "MANPAGER=cat", "PAGER=cat"});
-        EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(run.errors, "");
+TEST_F(InstalledFiles, ManualPagesRenderWithoutWarnings) {
+    for (const std::string& page : {kManualPage, kChartManualPage}) {
+        TempDir scratch;
+        const std::string source = scratch.write("page.1", gunzip(path(page)));
+        const std::vector<std::vector<std::string>> renderers = {
+            {MAVO_GROFF, "-ww", "-man", "-Tutf8", "-z", source},
+            {MAVO_MAN, "--warnings", "-l", path(page)},
+        };
+        for (const auto& renderer : renderers) {
+            SCOPED_TRACE(page + " " + renderer[0]);
+            const ToolRun run = runTool(renderer, {"MANWIDTH=80", "MANPAGER=cat", "PAGER=cat"});
+            EXPECT_EQ(run.status, 0);
+            EXPECT_EQ(run.errors, "");
+        }
     }
 }
 
@@ -192,6 +207,35 @@ TEST_F(InstalledFiles, ManualPageTellsOptionsFilesExitStatusAndMessages) {
         SCOPED_TRACE(section + ": " + start);
         ASSERT_EQ(sections.count(section), 1u);
         EXPECT_TRUE(hasLineStartingWith(sections.at(section), start));
+    }
+}
+
+TEST_F(InstalledFiles, ChartManualPageTellsCommandsOptionsAndExitStatus) {
+    const auto sections = renderedSections(path(kChartManualPage));
+    const std::pair<std::string, std::string> entries[] = {
+        {"SYNOPSIS", "mavo-chart"},      {"DESCRIPTION", "mavo-chart"},
+        {"OPTIONS", "--illuminant"},     {"OPTIONS", "--observer"},
+        {"OPTIONS", "--colours"},        {"OPTIONS", "--output"},
+        {"OPTIONS", "--help"},           {"EXIT STATUS", "0"},
+        {"EXIT STATUS", "2"},            {"SEE ALSO", "mavo(1)"},
+    };
+    for (const auto& [section, start] : entries) {
+        SCOPED_TRACE(section + ": " + start);
+        ASSERT_EQ(sections.count(section), 1u);
+        EXPECT_TRUE(hasLineStartingWith(sections.at(section), start));
+    }
+}
+
+// The export tool runs where there is no display: it needs no X library at all.
+TEST_F(InstalledFiles, ChartToolRunsWithoutAnyXLibrary) {
+    const ToolRun help = runTool({path(kChartBinary), "--help"});
+    EXPECT_EQ(help.status, 0) << help.errors;
+    EXPECT_EQ(help.output.rfind("Usage: mavo-chart", 0), 0u) << help.output;
+    const ToolRun libraries = runTool({MAVO_LDD, path(kChartBinary)});
+    ASSERT_EQ(libraries.status, 0) << libraries.errors;
+    EXPECT_NE(libraries.output.find("libpng16"), std::string::npos) << libraries.output;
+    for (const char* x : {"libX11", "libXt", "libXm", "libxcb"}) {
+        EXPECT_EQ(libraries.output.find(x), std::string::npos) << x << " in " << libraries.output;
     }
 }
 

@@ -106,7 +106,8 @@ bool waitForViewable(Display* display, Window window, bool viewable, double seco
 
 Window waitForNamedWindow(Display* display, const std::string& name, double seconds) {
     for (double waited = 0; waited <= seconds; waited += 0.05) {
-        // Windows may be destroyed while the tree is walked.
+        // A window can vanish between listing it and reading its name (the window manager's
+        // own come and go): its BadWindow must not end the test.
         auto previous = XSetErrorHandler(ignoreErrors);
         const Window found = findNamed(display, DefaultRootWindow(display), name);
         XSync(display, False);

@@ -1,0 +1,58 @@
+// mavo-chart as a whole process: start, compute, write, exit. Real time per run, since the work
+// happens in the child. PNG and CSV side by side in one run, for one illuminant (D68).
+#include <benchmark/benchmark.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+// Runs mavo-chart with `arguments` to its end; false if it failed.
+bool runChart(const std::vector<std::string>& arguments) {
+    std::vector<std::string> words = {MAVO_CHART_BINARY};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+        return false;
+    }
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string scratchFile(const char* name) {
+    const char* tmp = std::getenv("TMPDIR");
+    return std::string(tmp != nullptr ? tmp : "/tmp") + "/mavo_chart_bench_" + name;
+}
+
+void exportChart(benchmark::State& state, const char* name) {
+    const std::string output = scratchFile(name);
+    for (auto _ : state) {
+        if (!runChart({"--illuminant", "d68", "--output", output})) {
+            state.SkipWithError("mavo-chart failed");
+            break;
+        }
+    }
+    unlink(output.c_str());
+}
+
+void pngExport(benchmark::State& state) { exportChart(state, "chart.png"); }
+void csvExport(benchmark::State& state) { exportChart(state, "chart.csv"); }
+
+BENCHMARK(pngExport)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(csvExport)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

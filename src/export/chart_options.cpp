@@ -1,0 +1,189 @@
+// Parsing mavo-chart's options. Options take their value as the next word or after "=".
+#include "export/chart_options.h"
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+#include "colorimetry/illuminant_choices.h"
+
+namespace mavo {
+
+const char* const kUsageText =
+    "Usage: mavo-chart [OPTION]... --output FILE\n"
+    "       mavo-chart lookup COLOUR [OPTION]...\n"
+    "\n"
+    "Writes the interference colour chart of mavo without a display: the colours that a\n"
+    "birefringent plate shows between crossed polarisers, for retardations of 0 to 2497.5 nm in\n"
+    "steps of 2.5 nm. With lookup, lists the five retardations whose colours are nearest to\n"
+    "COLOUR (#rrggbb; quote it, or leave out the #), each the nearest within 25 nm, with its\n"
+    "order and CIE dE*ab distance; retardations that tie with the fifth are listed too.\n"
+    "\n"
+    "Options:\n"
+    "  --illuminant NAME  eew, d32, d33, d40, d50, d55, d65, d68, d73, d95 or a (CIE A);\n"
+    "                     default d68, as in mavo\n"
+    "  --observer 2|10    CIE 1931 2-degree (default) or CIE 1964 10-degree observer\n"
+    "  --colours MODE     chart: the colours mavo draws (default), the CIE 1931 RGB of the\n"
+    "                     sums, scaled so that the brightest component of the chart is 1;\n"
+    "                     srgb: the colours as an eye adapted to the illuminant sees them,\n"
+    "                     for an sRGB screen or print\n"
+    "  --output FILE      FILE.png: the chart image, 570 x 1100 pixels, as mavo shows it;\n"
+    "                     FILE.csv, or - for standard output: one line per row with\n"
+    "                     retardation_nm, X, Y, Z, R, G, B (0-1) and the colour as #rrggbb\n"
+    "  --help             show this text and exit\n"
+    "\n"
+    "Examples:\n"
+    "  mavo-chart --illuminant d65 --output chart.png\n"
+    "  mavo-chart --colours srgb --output - | head\n"
+    "  mavo-chart lookup '#d4a05a' --colours srgb\n"
+    "\n"
+    "Exit status: 0 on success, 2 for a wrong command line or an output that cannot be written.\n"
+    "See mavo-chart(1) for the colour modes and the columns.\n";
+
+namespace {
+
+std::string lowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+bool endsWith(const std::string& text, const std::string& ending) {
+    return text.size() >= ending.size() &&
+           text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+int illuminantCodeOf(const std::string& name) {
+    for (const IlluminantChoice& choice : illuminantChoices) {
+        if (lowerCase(name) == choice.shortName) {
+            return choice.code;
+        }
+    }
+    throw UsageError("unknown illuminant '" + name +
+                     "': use eew, d32, d33, d40, d50, d55, d65, d68, d73, d95 or a");
+}
+
+int observerCodeOf(const std::string& degrees) {
+    if (degrees == "2") {
+        return 1;
+    }
+    if (degrees == "10") {
+        return 2;
+    }
+    throw UsageError("unknown observer '" + degrees + "': use 2 or 10 (degrees)");
+}
+
+ColourMode colourModeOf(const std::string& name) {
+    if (name == "chart") {
+        return ColourMode::chart;
+    }
+    if (name == "srgb") {
+        return ColourMode::srgb;
+    }
+    throw UsageError("unknown colours '" + name + "': use chart or srgb");
+}
+
+OutputFormat formatOf(const std::string& path) {
+    const std::string lower = lowerCase(path);
+    if (path == "-" || endsWith(lower, ".csv")) {
+        return OutputFormat::csv;
+    }
+    if (endsWith(lower, ".png")) {
+        return OutputFormat::png;
+    }
+    throw UsageError("cannot tell the format of '" + path +
+                     "': name it FILE.png or FILE.csv, or use - for CSV on standard output");
+}
+
+}  // namespace
+
+ChartOptions parseOptions(int argc, const char* const argv[]) {
+    ChartOptions options;
+    std::vector<std::string> positional;
+    bool outputGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string word = argv[i];
+        if (word == "--help" || word == "-h") {
+            options.command = Command::help;
+            return options;
+        }
+        if (word.size() < 2 || word[0] != '-') {
+            positional.push_back(word);
+            continue;
+        }
+        std::string value;
+        bool hasValue = false;
+        const auto equals = word.find('=');
+        if (equals != std::string::npos) {
+            value = word.substr(equals + 1);
+            word = word.substr(0, equals);
+            hasValue = true;
+        }
+        if (word != "--illuminant" && word != "--observer" && word != "--colours" &&
+            word != "--output") {
+            throw UsageError("unknown option '" + word + "' (see mavo-chart --help)");
+        }
+        if (!hasValue) {
+            if (i + 1 >= argc) {
+                throw UsageError("option '" + word + "' needs a value (see mavo-chart --help)");
+            }
+            value = argv[++i];
+        }
+        if (word == "--illuminant") {
+            options.illuminantCode = illuminantCodeOf(value);
+        } else if (word == "--observer") {
+            options.observerCode = observerCodeOf(value);
+        } else if (word == "--colours") {
+            options.colours = colourModeOf(value);
+        } else {
+            options.format = formatOf(value);
+            options.output = value;
+            outputGiven = true;
+        }
+    }
+
+    if (!positional.empty() && positional[0] == "lookup") {
+        options.command = Command::lookup;
+        if (positional.size() < 2) {
+            throw UsageError(
+                "lookup needs a colour, #rrggbb (quote it, or the shell drops it) or rrggbb");
+        }
+        if (positional.size() > 2) {
+            throw UsageError("lookup takes one colour, not '" + positional[2] + "'");
+        }
+        const std::optional<Rgb8> colour = parseHexColour(positional[1]);
+        if (!colour) {
+            throw UsageError("malformed colour '" + positional[1] +
+                             "': give six hexadecimal digits, #rrggbb");
+        }
+        options.lookupColour = *colour;
+        if (outputGiven) {
+            throw UsageError("lookup writes to standard output; --output is for the chart");
+        }
+        return options;
+    }
+    if (!positional.empty()) {
+        throw UsageError("unexpected argument '" + positional[0] + "' (see mavo-chart --help)");
+    }
+    if (!outputGiven) {
+        throw UsageError(
+            "say where the chart goes: --output FILE.png, --output FILE.csv or --output - "
+            "(see mavo-chart --help)");
+    }
+    return options;
+}
+
+std::string illuminantShortName(int illuminantCode) {
+    for (const IlluminantChoice& choice : illuminantChoices) {
+        if (choice.code == illuminantCode) {
+            return choice.shortName;
+        }
+    }
+    return "code " + std::to_string(illuminantCode);
+}
+
+std::string observerName(int observerCode) {
+    return observerCode == 2 ? "10-degree" : "2-degree";
+}
+
+}  // namespace mavo

@@ -1,0 +1,41 @@
+// The command line of mavo-chart: what to make, for which illuminant, observer and colours.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include "export/chart_rows.h"
+#include "export/rgb8.h"
+
+namespace mavo {
+
+enum class Command { chart, lookup, help };
+enum class OutputFormat { png, csv };
+
+struct ChartOptions {
+    Command command = Command::chart;
+    int illuminantCode = 10;  // D68, as the program starts
+    int observerCode = 1;     // CIE 1931 2°
+    ColourMode colours = ColourMode::chart;
+    std::string output;                       // a path, or "-" for standard output
+    OutputFormat format = OutputFormat::csv;  // from the output's extension
+    Rgb8 lookupColour{0, 0, 0};
+};
+
+// A command line that cannot be carried out; the message says what is wrong in one line.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// argv[0] is the program's name. Throws UsageError.
+ChartOptions parseOptions(int argc, const char* const argv[]);
+
+// The --help text.
+extern const char* const kUsageText;
+
+// The short name of an illuminant code ("d68"), and the name of an observer code ("2-degree").
+std::string illuminantShortName(int illuminantCode);
+std::string observerName(int observerCode);
+
+}  // namespace mavo

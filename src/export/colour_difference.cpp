@@ -1,0 +1,37 @@
+// CIELAB (CIE 15) from sRGB, and ΔE*ab.
+#include "export/colour_difference.h"
+
+#include <cmath>
+
+#include "export/srgb_space.h"
+
+namespace mavo {
+
+namespace {
+
+// The CIELAB compression: a cube root, with a linear piece near black.
+double labCompression(double ratio) {
+    constexpr double kDelta = 6.0 / 29.0;
+    if (ratio > kDelta * kDelta * kDelta) {
+        return std::cbrt(ratio);
+    }
+    return ratio / (3.0 * kDelta * kDelta) + 4.0 / 29.0;
+}
+
+}  // namespace
+
+Lab labFromSrgb(const Rgb8& colour) {
+    const Vector3 linear = {decodeSrgb(colour.red / 255.0), decodeSrgb(colour.green / 255.0),
+                            decodeSrgb(colour.blue / 255.0)};
+    const Vector3 xyz = multiply(linearSrgbToXyz, linear);
+    const double fx = labCompression(xyz[0] / srgbWhite[0]);
+    const double fy = labCompression(xyz[1] / srgbWhite[1]);
+    const double fz = labCompression(xyz[2] / srgbWhite[2]);
+    return {116.0 * fy - 16.0, 500.0 * (fx - fy), 200.0 * (fy - fz)};
+}
+
+double deltaEab(const Lab& first, const Lab& second) {
+    return std::hypot(first.l - second.l, first.a - second.a, first.b - second.b);
+}
+
+}  // namespace mavo

@@ -1,0 +1,90 @@
+// The faithful sRGB rendering.
+#include "export/faithful_colour.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace mavo {
+
+namespace {
+
+// The Bradford cone response matrix (Lam 1985, as used by ICC profiles).
+constexpr Matrix3 kBradfordCone = {{
+    {0.8951, 0.2664, -0.1614},
+    {-0.7502, 1.7135, 0.0367},
+    {0.0389, -0.0685, 1.0296},
+}};
+
+Vector3 toVector(const Xyz& xyz) { return {xyz.x, xyz.y, xyz.z}; }
+
+}  // namespace
+
+Matrix3 bradfordAdaptation(const Vector3& sourceWhite, const Vector3& destinationWhite) {
+    const Vector3 source = multiply(kBradfordCone, sourceWhite);
+    const Vector3 destination = multiply(kBradfordCone, destinationWhite);
+    Matrix3 gain{};
+    for (int cone = 0; cone < 3; ++cone) {
+        gain[cone][cone] = destination[cone] / source[cone];
+    }
+    return multiply(inverse(kBradfordCone), multiply(gain, kBradfordCone));
+}
+
+Vector3 bringIntoGamut(const Vector3& linear) {
+    const double luminance = multiply(linearSrgbToXyz, linear)[1];
+    if (luminance <= 0.0) {
+        // No grey of this luminance lifts a negative channel: the nearest colour is black.
+        return {0.0, 0.0, 0.0};
+    }
+    // The neutral of that luminance has every channel at g (Y divided by the luminance of
+    // (1, 1, 1), which the rounded matrix puts a hair off 1); the least share t of it with
+    // (1 − t)·c + t·g ≥ 0 in every channel.
+    const double grey = luminance / srgbWhite[1];
+    double share = 0.0;
+    for (double channel : linear) {
+        if (channel < 0.0) {
+            share = std::max(share, -channel / (grey - channel));
+        }
+    }
+    Vector3 result = linear;
+    for (double& channel : result) {
+        channel = std::min(1.0, std::max(0.0, (1.0 - share) * channel + share * grey));
+    }
+    return result;
+}
+
+FaithfulRenderer::FaithfulRenderer(const std::array<CmfRow, kWavelengthSamples>& weighted) {
+    Vector3 white{0.0, 0.0, 0.0};
+    for (const CmfRow& row : weighted) {
+        white[0] += row.xbar;
+        white[1] += row.ybar;
+        white[2] += row.zbar;
+    }
+    scale_ = 1.0 / white[1];
+    for (double& component : white) {
+        component *= scale_;
+    }
+    toLinearSrgb_ = multiply(xyzToLinearSrgb, bradfordAdaptation(white, srgbWhite));
+}
+
+FaithfulColour FaithfulRenderer::render(const Xyz& sums) const {
+    const Xyz xyz = {scale_ * sums.x, scale_ * sums.y, scale_ * sums.z};
+    const Vector3 linear = bringIntoGamut(multiply(toLinearSrgb_, toVector(xyz)));
+    const Rgb srgb = {encodeSrgb(linear[0]), encodeSrgb(linear[1]), encodeSrgb(linear[2])};
+    return {xyz, srgb, {eightBitLevel(srgb.r), eightBitLevel(srgb.g), eightBitLevel(srgb.b)}};
+}
+
+FaithfulColour renderTransmission(const SpectralTable& transmission, int illuminantCode,
+                                  int observerCode) {
+    if (weightColorMatching(illuminantCode, observerCode) != 0) {
+        throw std::invalid_argument("no table for this illuminant or observer code");
+    }
+    Xyz sums{0.0, 0.0, 0.0};
+    for (int j = 0; j < kWavelengthSamples; ++j) {
+        sums.x += transmission[j] * weightedCmf[j].xbar;
+        sums.y += transmission[j] * weightedCmf[j].ybar;
+        sums.z += transmission[j] * weightedCmf[j].zbar;
+    }
+    return FaithfulRenderer(weightedCmf).render(sums);
+}
+
+}  // namespace mavo

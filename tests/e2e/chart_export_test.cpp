@@ -1,0 +1,268 @@
+// mavo-chart as a user runs it: its PNG against the canvas that the real mavo shows under Xvfb,
+// its CSV against the engine's tables, lookup's answers, and its refusals of bad input.
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "colorimetry/display_conversion.h"
+#include "colorimetry/interference.h"
+#include "e2e/mavo_process.h"
+#include "support/child_process.h"
+#include "support/text_files.h"
+#include "support/windows.h"
+
+namespace mavo::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ChartRun {
+    int status;
+    std::string output;
+    std::string errors;
+};
+
+ChartRun runChart(const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv = {MAVO_CHART_BINARY};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    ChildProcess process(argv);
+    const std::optional<int> status = process.waitForExit(60);
+    return {status.value_or(-1), process.standardOutput(), process.standardError()};
+}
+
+// A PNG decoded to 0xRRGGBB pixels, row by row.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+};
+
+Image decodePng(const std::string& path) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    Image image;
+    if (png_image_begin_read_from_file(&png, path.c_str()) == 0) {
+        ADD_FAILURE() << "not a PNG: " << png.message;
+        return image;
+    }
+    png.format = PNG_FORMAT_RGB;
+    std::vector<unsigned char> bytes(PNG_IMAGE_SIZE(png));
+    if (png_image_finish_read(&png, nullptr, bytes.data(), 0, nullptr) == 0) {
+        ADD_FAILURE() << "unreadable PNG: " << png.message;
+        return image;
+    }
+    image.width = static_cast<int>(png.width);
+    image.height = static_cast<int>(png.height);
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        image.pixels.push_back(uint32_t{bytes[i]} << 16 | uint32_t{bytes[i + 1]} << 8 | bytes[i + 2]);
+    }
+    return image;
+}
+
+// Empty when the canvas shows exactly the image (waiting up to `seconds` for the painting to
+// arrive); otherwise the first difference.
+std::string waitForCanvasEqualTo(Display* display, Window canvas, const Image& image, double seconds) {
+    auto difference = [&image](const Pixels& shown) {
+        for (int y = 0; y < image.height; ++y) {
+            for (int x = 0; x < image.width; ++x) {
+                const uint32_t expected = image.pixels[static_cast<size_t>(y) * image.width + x];
+                if (shown.at(x, y) != expected) {
+                    std::ostringstream text;
+                    text << "(" << x << ", " << y << ") shows " << std::hex << shown.at(x, y)
+                         << ", the PNG has " << expected;
+                    return text.str();
+                }
+            }
+        }
+        return std::string();
+    };
+    return waitForCanvas(display, canvas, image.width, image.height, difference, seconds);
+}
+
+TEST(ChartExport, PngIsTheCanvasOfTheRealProgramPixelForPixel) {
+    const struct {
+        const char* option;  // mavo-chart's name of the illuminant
+        const char* toggle;  // its toggle in mavo's setup window
+        int code;
+    } illuminants[] = {{"d68", "c", 10}, {"a", "a", 3}};
+    XServer server({"1600x1400x24", true});
+    TempDir folder;
+    for (const auto& illuminant : illuminants) {
+        SCOPED_TRACE(illuminant.option);
+        const std::string png = folder.path() + "/" + illuminant.option + ".png";
+        const ChartRun run = runChart({"--illuminant", illuminant.option, "--output", png});
+        ASSERT_EQ(run.status, 0) << run.errors;
+        const Image image = decodePng(png);
+        ASSERT_EQ(image.width, 570);
+        ASSERT_EQ(image.height, 1100);
+
+        MavoProcess mavo(server);
+        ASSERT_NE(mavo.setupShell(), 0u);
+        click(mavo.display(), mavo.toggle(illuminant.toggle));
+        ASSERT_NE(mavo.pressOk(), 0u);
+        ASSERT_EQ(waitForChartColumn(mavo.display(), mavo.canvas(), expectedChartColumn(illuminant.code), 10), "");
+        mavo.moveChartAside();
+        EXPECT_EQ(waitForCanvasEqualTo(mavo.display(), mavo.canvas(), image, 10), "");
+    }
+}
+
+std::vector<std::string> splitFields(const std::string& line) {
+    std::vector<std::string> fields;
+    std::istringstream in(line);
+    for (std::string field; std::getline(in, field, ',');) {
+        fields.push_back(field);
+    }
+    return fields;
+}
+
+std::string hexOf(unsigned red, unsigned green, unsigned blue) {
+    char text[24];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", red, green, blue);
+    return text;
+}
+
+// What a 24-bit TrueColor screen shows for a display component: the top 8 bits of 65535·v.
+unsigned trueColourLevel(double v) { return static_cast<unsigned>(65535.0 * v) >> 8; }
+
+TEST(ChartExport, CsvRowsAreTheEngineTablesAndTheShownColours) {
+    const struct {
+        const char* illuminant;
+        const char* observer;
+        int code;
+        int observerCode;
+    } charts[] = {{"d68", "2", 10, 1}, {"d50", "10", 5, 2}};
+    TempDir folder;
+    for (const auto& chart : charts) {
+        SCOPED_TRACE(chart.illuminant);
+        const std::string csv = folder.path() + "/chart.csv";
+        const ChartRun toFile = runChart({"--illuminant", chart.illuminant, "--observer", chart.observer, "--output", csv});
+        ASSERT_EQ(toFile.status, 0) << toFile.errors;
+        EXPECT_EQ(toFile.output, "");
+        const ChartRun toStdout = runChart({"--illuminant", chart.illuminant, "--observer", chart.observer, "--output", "-"});
+        ASSERT_EQ(toStdout.status, 0) << toStdout.errors;
+        EXPECT_EQ(toStdout.output, readFile(csv)) << "- writes the same CSV to standard output";
+
+        ASSERT_EQ(weightColorMatching(chart.code, chart.observerCode), 0);
+        sumTristimulusRows();
+        convertAndNormalize();
+        const std::vector<std::string> csvLines = lines(toStdout.output);
+        ASSERT_EQ(csvLines.size(), 1u + kRetardationSteps);
+        EXPECT_EQ(csvLines[0], "retardation_nm,X,Y,Z,R,G,B,colour");
+        for (int i = 0; i < kRetardationSteps; ++i) {
+            const std::vector<std::string> fields = splitFields(csvLines[i + 1]);
+            ASSERT_EQ(fields.size(), 8u) << csvLines[i + 1];
+            const Xyz& xyz = tristimulusRows[i];
+            const Rgb& rgb = displayRows[i];
+            const double expected[] = {2.5 * i, xyz.x, xyz.y, xyz.z, rgb.r, rgb.g, rgb.b};
+            for (int column = 0; column < 7; ++column) {
+                EXPECT_EQ(std::stod(fields[column]), expected[column]) << "row " << i << " column " << column;
+            }
+            EXPECT_EQ(fields[7], hexOf(trueColourLevel(rgb.r), trueColourLevel(rgb.g), trueColourLevel(rgb.b)))
+                << "row " << i;
+        }
+    }
+}
+
+TEST(ChartExport, SrgbCsvScalesToTheIlluminantsLuminanceAndShowsItsEncodedColour) {
+    const ChartRun run = runChart({"--colours", "srgb", "--illuminant", "d65", "--output", "-"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    ASSERT_EQ(weightColorMatching(1, 1), 0);
+    sumTristimulusRows();
+    double whiteY = 0.0;  // Σ S·ȳ
+    for (const CmfRow& row : weightedCmf) {
+        whiteY += row.ybar;
+    }
+    const std::vector<std::string> csvLines = lines(run.output);
+    ASSERT_EQ(csvLines.size(), 1u + kRetardationSteps);
+    for (int i = 0; i < kRetardationSteps; ++i) {
+        const std::vector<std::string> fields = splitFields(csvLines[i + 1]);
+        ASSERT_EQ(fields.size(), 8u);
+        EXPECT_NEAR(std::stod(fields[2]), tristimulusRows[i].y / whiteY, 1e-12) << "row " << i;
+        unsigned levels[3];
+        for (int c = 0; c < 3; ++c) {
+            const double encoded = std::stod(fields[4 + c]);
+            ASSERT_GE(encoded, 0.0);
+            ASSERT_LE(encoded, 1.0);
+            levels[c] = static_cast<unsigned>(std::lround(255.0 * encoded));
+        }
+        EXPECT_EQ(fields[7], hexOf(levels[0], levels[1], levels[2])) << "row " << i;
+    }
+}
+
+TEST(ChartExport, LookupOfARowsColourAnswersThatRetardationFirst) {
+    const ChartRun csv = runChart({"--illuminant", "d65", "--output", "-"});
+    const std::vector<std::string> csvLines = lines(csv.output);
+    ASSERT_EQ(csvLines.size(), 1u + kRetardationSteps);
+    for (int row : {220, 384, 561, 903}) {  // colours that no other row of this chart shows
+        SCOPED_TRACE(row);
+        const std::string colour = splitFields(csvLines[row + 1])[7];
+        const ChartRun run = runChart({"lookup", colour, "--illuminant", "d65"});
+        ASSERT_EQ(run.status, 0) << run.errors;
+        const std::vector<std::string> answer = lines(run.output);
+        ASSERT_GE(answer.size(), 2u + 5u) << run.output;
+        std::istringstream first(answer[2]);
+        double nm = 0.0, distance = -1.0;
+        std::string order, shown;
+        first >> nm >> order >> distance >> shown;
+        EXPECT_EQ(nm, 2.5 * row);
+        EXPECT_EQ(order, row < 220.4 ? "1st" : row < 440.8 ? "2nd" : row < 661.2 ? "3rd" : "5th");
+        EXPECT_EQ(distance, 0.0);
+        EXPECT_EQ(shown, colour);
+    }
+}
+
+TEST(ChartExport, BadInputGetsOneLineOnStandardErrorStatusTwoAndLeavesNoFile) {
+    TempDir folder;
+    const std::string directory = folder.path() + "/taken.png";
+    fs::create_directory(directory);
+    const std::string plainFile = folder.write("plain", "x");
+    const struct {
+        std::vector<std::string> arguments;
+        std::string reason;
+    } cases[] = {
+        {{"--size", "2", "--output", folder.path() + "/c.png"}, "unknown option '--size'"},
+        {{"--illuminant", "d100", "--output", folder.path() + "/c.png"}, "unknown illuminant 'd100'"},
+        {{"--observer", "4", "--output", folder.path() + "/c.csv"}, "unknown observer '4'"},
+        {{"lookup", "#gg0000"}, "malformed colour '#gg0000'"},
+        {{"lookup", "#fff"}, "malformed colour '#fff'"},
+        {{"--output", folder.path() + "/missing/c.png"}, "cannot write '" + folder.path() + "/missing/c.png'"},
+        {{"--output", plainFile + "/c.csv"}, "cannot write '" + plainFile + "/c.csv'"},
+        {{"--output", directory}, "cannot write '" + directory + "': Is a directory"},
+        {{"--output", folder.path() + "/c.gif"}, "cannot tell the format"},
+    };
+    const std::vector<std::string> before = {"plain", "taken.png"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        const ChartRun run = runChart(c.arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.output, "");
+        EXPECT_EQ(run.errors.rfind("mavo-chart: ", 0), 0u) << run.errors;
+        EXPECT_NE(run.errors.find(c.reason), std::string::npos) << run.errors;
+        EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+        std::vector<std::string> left;
+        for (const auto& entry : fs::recursive_directory_iterator(folder.path())) {
+            left.push_back(fs::relative(entry.path(), folder.path()).string());
+        }
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, before) << "nothing half-written is left behind";
+    }
+}
+
+TEST(ChartExport, HelpNamesEveryOptionAndIlluminant) {
+    const ChartRun run = runChart({"--help"});
+    EXPECT_EQ(run.status, 0);
+    for (const char* word : {"--illuminant", "--observer", "--colours", "--output", "lookup", "srgb",
+                             "chart", "eew", "d68", "d95", ".png", ".csv"}) {
+        EXPECT_NE(run.output.find(word), std::string::npos) << word;
+    }
+}
+
+}  // namespace
+}  // namespace mavo::testing

@@ -1,0 +1,83 @@
+// mavo-chart's command line: what each option sets, and the one-line reasons for refusing one.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "colorimetry/illuminant_choices.h"
+#include "export/chart_options.h"
+
+namespace mavo {
+namespace {
+
+ChartOptions parse(std::vector<const char*> words) {
+    words.insert(words.begin(), "mavo-chart");
+    return parseOptions(static_cast<int>(words.size()), words.data());
+}
+
+TEST(ChartOptions, DefaultsAreTheProgramsChart) {
+    const ChartOptions options = parse({"--output", "c.png"});
+    EXPECT_EQ(options.command, Command::chart);
+    EXPECT_EQ(options.illuminantCode, 10);
+    EXPECT_EQ(options.observerCode, 1);
+    EXPECT_EQ(options.colours, ColourMode::chart);
+    EXPECT_EQ(options.format, OutputFormat::png);
+}
+
+TEST(ChartOptions, EveryIlluminantOfTheSetupDialogByItsShortName) {
+    for (const IlluminantChoice& choice : illuminantChoices) {
+        SCOPED_TRACE(choice.shortName);
+        EXPECT_EQ(parse({"--illuminant", choice.shortName, "--output", "-"}).illuminantCode, choice.code);
+        const std::string upper = "--illuminant=" + std::string(choice.shortName);
+        EXPECT_EQ(parse({upper.c_str(), "--output=-"}).illuminantCode, choice.code);
+    }
+}
+
+TEST(ChartOptions, ValuesOfEachOption) {
+    const ChartOptions options =
+        parse({"--observer", "10", "--colours=srgb", "--output", "Chart.CSV", "--illuminant", "D65"});
+    EXPECT_EQ(options.observerCode, 2);
+    EXPECT_EQ(options.colours, ColourMode::srgb);
+    EXPECT_EQ(options.format, OutputFormat::csv);
+    EXPECT_EQ(options.output, "Chart.CSV");
+    EXPECT_EQ(options.illuminantCode, 1);
+
+    const ChartOptions lookup = parse({"lookup", "#A0b1C2", "--colours", "srgb"});
+    EXPECT_EQ(lookup.command, Command::lookup);
+    EXPECT_EQ(lookup.lookupColour, (Rgb8{0xa0, 0xb1, 0xc2}));
+    EXPECT_EQ(parse({"lookup", "00ff7f"}).lookupColour, (Rgb8{0, 0xff, 0x7f}));
+    EXPECT_EQ(parse({"--output", "x.png", "--help"}).command, Command::help);
+}
+
+TEST(ChartOptions, RefusesWhatItCannotDoWithAReason) {
+    const std::pair<std::vector<const char*>, const char*> cases[] = {
+        {{"--colour", "srgb", "--output", "-"}, "unknown option '--colour'"},
+        {{"-o", "x.png"}, "unknown option '-o'"},
+        {{"--illuminant", "d66", "--output", "-"}, "unknown illuminant 'd66'"},
+        {{"--illuminant", "c", "--output", "-"}, "unknown illuminant 'c'"},
+        {{"--observer", "5", "--output", "-"}, "unknown observer '5'"},
+        {{"--colours", "rgb", "--output", "-"}, "unknown colours 'rgb'"},
+        {{"--output", "chart.jpg"}, "cannot tell the format of 'chart.jpg'"},
+        {{"--output"}, "'--output' needs a value"},
+        {{}, "say where the chart goes"},
+        {{"chart.png"}, "unexpected argument 'chart.png'"},
+        {{"lookup"}, "lookup needs a colour"},
+        {{"lookup", "#12345"}, "malformed colour '#12345'"},
+        {{"lookup", "#12345g"}, "malformed colour '#12345g'"},
+        {{"lookup", "red"}, "malformed colour 'red'"},
+        {{"lookup", "#123456", "#654321"}, "lookup takes one colour"},
+        {{"lookup", "#123456", "--output", "x.csv"}, "--output is for the chart"},
+    };
+    for (const auto& [words, reason] : cases) {
+        SCOPED_TRACE(reason);
+        try {
+            parse(words);
+            ADD_FAILURE() << "accepted";
+        } catch (const UsageError& error) {
+            EXPECT_NE(std::string(error.what()).find(reason), std::string::npos) << error.what();
+            EXPECT_EQ(std::string(error.what()).find('\n'), std::string::npos);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace mavo
