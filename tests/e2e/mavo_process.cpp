@@ -12,6 +12,11 @@
 
 namespace mavo::testing {
 
+std::vector<std::string> isolatedResourceEnvironment() {
+    return {"XFILESEARCHPATH=/nonexistent/%N", "XUSERFILESEARCHPATH=/nonexistent/%N",
+            "XAPPLRESDIR=/nonexistent", "XENVIRONMENT=/dev/null"};
+}
+
 MavoProcess::MavoProcess(XServer& server, const std::vector<std::string>& arguments,
                          const std::vector<std::string>& environment)
     : MavoProcess(server, Launch{MAVO_BINARY, arguments, environment, true}) {}
@@ -21,8 +26,8 @@ MavoProcess::MavoProcess(XServer& server, const Launch& launch) : server_(server
     argv.insert(argv.end(), launch.arguments.begin(), launch.arguments.end());
     std::vector<std::string> env = {"DISPLAY=" + server.displayName()};
     if (launch.isolateResourceFiles) {
-        env.insert(env.end(), {"XFILESEARCHPATH=/nonexistent/%N", "XUSERFILESEARCHPATH=/nonexistent/%N",
-                               "XAPPLRESDIR=/nonexistent", "XENVIRONMENT=/dev/null"});
+        const std::vector<std::string> isolation = isolatedResourceEnvironment();
+        env.insert(env.end(), isolation.begin(), isolation.end());
     }
     env.insert(env.end(), launch.environment.begin(), launch.environment.end());
     process_ = std::make_unique<ChildProcess>(argv, env);

@@ -24,7 +24,8 @@ public:
     const std::string& displayName() const { return displayName_; }
     // A connection of the test's own, opened on first use and closed with the server.
     Display* display();
-    // Ends the server at once, as if it had crashed.
+    // Ends the server at once, as if it had crashed. The test's own connection is closed first;
+    // display() must not be used afterwards.
     void kill();
     bool windowManagerRunning() const { return windowManagerPid_ > 0; }
 

@@ -1,0 +1,15 @@
+# MAVO_SANITIZE builds everything (the program, the tests, the build-time tools) with AddressSanitizer
+# and UndefinedBehaviorSanitizer. Undefined behaviour is fatal, like a memory error: a report ends
+# the process, so no test can pass over one.
+option(MAVO_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+
+if(MAVO_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  # The runtimes are linked statically: with GCC's shared libubsan loaded next to libasan, UBSan
+  # ignores its log_path and writes only to standard error, where the report of a child process
+  # (mavo started by a test) would be lost.
+  add_link_options(-fsanitize=address,undefined -static-libasan -static-libubsan)
+  # Lets a test leave out what instrumentation makes meaningless (resident memory, say).
+  add_compile_definitions(MAVO_SANITIZED=1)
+endif()
