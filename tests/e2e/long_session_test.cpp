@@ -1,6 +1,7 @@
 // A long, busy session on the real binary under a window manager: two hundred OK presses through
-// all eleven illuminants, the chart covered, uncovered and dismissed between them. It must end
-// showing exactly the last chart asked for, without having grown.
+// all eleven illuminants, the chart covered, uncovered and dismissed (or closed through the window
+// manager) between them. It must end showing exactly the last chart asked for, without having
+// grown.
 #include <gtest/gtest.h>
 
 #include <X11/Xutil.h>
@@ -120,7 +121,12 @@ TEST(LongSession, TwoHundredChartsThroughEveryIlluminantCoveredAndDismissed) {
             ASSERT_EQ(waitForChartColumn(display, canvas, expectedChartColumn(lastCode), 60), "");
         }
         if (press % kDismissEvery == kDismissEvery - 1 && press != kPresses - 1) {
-            click(display, mavo.dismissButton());
+            // By its Dismiss button, or every other time by the window manager's close button.
+            if (press / kDismissEvery % 2 == 0) {
+                click(display, mavo.dismissButton());
+            } else {
+                closeThroughWindowManager(display, mavo.chartShell());
+            }
             ASSERT_TRUE(waitForViewable(display, mavo.chartShell(), false, 30)) << "press " << press;
             shown = false;
         }
