@@ -66,7 +66,14 @@ Window MavoProcess::dismissButton() const {
 void MavoProcess::moveChartAside() {
     const Rect setup = rootGeometry(server_.display(), setupShell_);
     moveTopLevel(server_.display(), chartShell_, setup.x + setup.width + 40, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // A window manager moves the window in its own time; on a loaded machine that can take
+    // longer than any fixed pause, and a click meant for the setup window would hit the chart.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (rootGeometry(server_.display(), chartShell_).x < setup.x + setup.width &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
 std::vector<uint32_t> expectedChartColumn(int illuminantCode) {
