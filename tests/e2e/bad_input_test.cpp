@@ -19,6 +19,8 @@ namespace mavo::testing {
 namespace {
 
 constexpr int kD68 = 10;  // the illuminant selected at start
+constexpr uint32_t kBlack = 0x000000;
+constexpr const char* kTitleFont = "-*-helvetica-bold-r-*-*-14-*-*-*-*-*-iso8859-1";
 
 XServerOptions desktop() { return {"1600x1300x24", true}; }
 
@@ -79,6 +81,10 @@ TEST_F(BadInput, ArgumentsThatAreNotToolkitOptionsAreIgnoredSilently) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         MavoProcess mavo(server(), c.arguments);
+        ASSERT_NE(mavo.setupShell(), 0u) << mavo.process().standardError();
+        EXPECT_EQ(inkPattern(mavo.display(), mavo.setupChild(kLabelC1), kBlack, 0),
+                  textPattern(mavo.display(), "MAVO", kTitleFont))
+            << "no argument acts as a resource";
         expectChartThenCleanExit(mavo);
         EXPECT_EQ(mavo.process().standardError(), "");
     }
@@ -98,6 +104,8 @@ TEST_F(BadInput, StartUpThatCannotGoOnEndsWithTheToolkitsError) {
         {"not a display name", {"-display", "no such display"}, "", "Can't open display"},
         {"nothing listening on TCP", {"-display", "127.0.0.1" + unused}, "", "Can't open display"},
         {"option without its value", {"-display"}, "", "Can't open display"},
+        {"a screen the server does not have", {"-display", server().displayName() + ".7"}, "",
+         "Can't open display"},
         {"a window without area", {"-geometry", "0x0"}, server().displayName(),
          "zero width and/or height"},
     };
