@@ -12,6 +12,11 @@
 
 namespace mavo::testing {
 
+std::vector<std::string> isolatedResourceEnvironment() {
+    return {"XFILESEARCHPATH=/nonexistent/%N", "XUSERFILESEARCHPATH=/nonexistent/%N",
+            "XAPPLRESDIR=/nonexistent", "XENVIRONMENT=/dev/null"};
+}
+
 MavoProcess::MavoProcess(XServer& server, const std::vector<std::string>& arguments,
                          const std::vector<std::string>& environment)
     : MavoProcess(server, Launch{MAVO_BINARY, arguments, environment, true}) {}
@@ -21,8 +26,8 @@ MavoProcess::MavoProcess(XServer& server, const Launch& launch) : server_(server
     argv.insert(argv.end(), launch.arguments.begin(), launch.arguments.end());
     std::vector<std::string> env = {"DISPLAY=" + server.displayName()};
     if (launch.isolateResourceFiles) {
-        env.insert(env.end(), {"XFILESEARCHPATH=/nonexistent/%N", "XUSERFILESEARCHPATH=/nonexistent/%N",
-                               "XAPPLRESDIR=/nonexistent", "XENVIRONMENT=/dev/null"});
+        const std::vector<std::string> isolation = isolatedResourceEnvironment();
+        env.insert(env.end(), isolation.begin(), isolation.end());
     }
     env.insert(env.end(), launch.environment.begin(), launch.environment.end());
     process_ = std::make_unique<ChildProcess>(argv, env);
@@ -64,7 +69,14 @@ Window MavoProcess::dismissButton() const {
 void MavoProcess::moveChartAside() {
     const Rect setup = rootGeometry(server_.display(), setupShell_);
     moveTopLevel(server_.display(), chartShell_, setup.x + setup.width + 40, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // A window manager moves the window in its own time; on a loaded machine that can take
+    // longer than any fixed pause, and a click meant for the setup window would hit the chart.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (rootGeometry(server_.display(), chartShell_).x < setup.x + setup.width &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
 std::vector<uint32_t> expectedChartColumn(int illuminantCode) {

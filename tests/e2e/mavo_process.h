@@ -30,6 +30,10 @@ struct Launch {
     bool isolateResourceFiles = true;
 };
 
+// Environment entries that point the toolkit's resource search at nothing, so only the built-in
+// list applies.
+std::vector<std::string> isolatedResourceEnvironment();
+
 class MavoProcess {
 public:
     // Starts mavo with `arguments` on `server`; the environment isolates resource files unless

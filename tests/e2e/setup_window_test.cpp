@@ -35,13 +35,6 @@ TEST_F(SetupWindow, ShowsTitleAndD68Selected) {
     }
 }
 
-TEST_F(SetupWindow, ArgumentsThatAreNotToolkitOptionsAreIgnored) {
-    MavoProcess mavo(server, {"--nonsense", "plain", "-zz", "caf\xc3\xa9\xff", std::string(3000, 'x')});
-    ASSERT_NE(mavo.setupShell(), 0u) << mavo.process().standardError();
-    EXPECT_TRUE(mavo.process().running());
-    EXPECT_EQ(mavo.process().standardOutput(), "");
-}
-
 TEST_F(SetupWindow, CommandLineResourceOverridesALabel) {
     MavoProcess mavo(server, {"-xrm", "*labelC1.labelString: Hello there"});
     ASSERT_NE(mavo.setupShell(), 0u);

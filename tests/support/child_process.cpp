@@ -44,12 +44,17 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
     }
     outPath_ = std::string(pattern) + "/stdout";
     errPath_ = std::string(pattern) + "/stderr";
+    const pid_t parent = getpid();
     pid_ = fork();
     if (pid_ < 0) {
         throw std::runtime_error("fork failed");
     }
     if (pid_ == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives a test that dies
+        // Ends with the test program, even one that dies without running its destructors.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) {
+            _exit(127);
+        }
         int out = open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         int err = open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(out, 1);

@@ -18,17 +18,43 @@ void pause(int milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-// Swallows BadWindow from windows that vanish while we look at them.
 int ignoreErrors(Display*, XErrorEvent*) { return 0; }
 
-Window findNamed(Display* display, Window window, const std::string& name) {
+// Swallows the errors (BadWindow, mostly) of requests about windows that other clients may
+// destroy at any moment, such as a window manager's frames, while the guard lives. Xlib's default
+// handler would end the test program instead.
+class IgnoredErrors {
+public:
+    explicit IgnoredErrors(Display* display)
+        : display_(display), previous_(XSetErrorHandler(ignoreErrors)) {}
+    ~IgnoredErrors() {
+        XSync(display_, False);  // errors of the guarded requests arrive before the handler goes
+        XSetErrorHandler(previous_);
+    }
+    IgnoredErrors(const IgnoredErrors&) = delete;
+    IgnoredErrors& operator=(const IgnoredErrors&) = delete;
+
+private:
+    Display* display_;
+    XErrorHandler previous_;
+};
+
+bool fetchName(Display* display, Window window, std::string& name) {
+    const IgnoredErrors guard(display);
     char* windowName = nullptr;
-    if (XFetchName(display, window, &windowName) != 0 && windowName != nullptr) {
-        const bool match = name == windowName;
-        XFree(windowName);
-        if (match && isViewable(display, window)) {
-            return window;
-        }
+    if (XFetchName(display, window, &windowName) == 0 || windowName == nullptr) {
+        return false;
+    }
+    name = windowName;
+    XFree(windowName);
+    return true;
+}
+
+Window findNamed(Display* display, Window window, const std::string& name) {
+    std::string windowName;
+    if (fetchName(display, window, windowName) && windowName == name &&
+        isViewable(display, window)) {
+        return window;
     }
     for (Window child : childWindows(display, window)) {
         if (Window found = findNamed(display, child, name)) {
@@ -60,7 +86,7 @@ std::vector<std::string> crop(const std::vector<std::string>& rows) {
 }  // namespace
 
 std::vector<Window> childWindows(Display* display, Window window) {
-    auto previous = XSetErrorHandler(ignoreErrors);
+    const IgnoredErrors guard(display);
     Window root = 0, parent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
@@ -69,8 +95,6 @@ std::vector<Window> childWindows(Display* display, Window window) {
         result.assign(children, children + count);
         XFree(children);
     }
-    XSync(display, False);
-    XSetErrorHandler(previous);
     return result;
 }
 
@@ -86,11 +110,9 @@ Window descendant(Display* display, Window window, const std::vector<int>& path)
 }
 
 bool isViewable(Display* display, Window window) {
-    auto previous = XSetErrorHandler(ignoreErrors);
+    const IgnoredErrors guard(display);
     XWindowAttributes attributes{};
     const bool ok = XGetWindowAttributes(display, window, &attributes) != 0;
-    XSync(display, False);
-    XSetErrorHandler(previous);
     return ok && attributes.map_state == IsViewable;
 }
 
@@ -131,6 +153,19 @@ Rect rootGeometry(Display* display, Window window) {
 
 void moveTopLevel(Display* display, Window window, int x, int y) {
     XMoveWindow(display, window, x, y);
+    XSync(display, False);
+}
+
+void closeThroughWindowManager(Display* display, Window window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "_NET_CLOSE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = CurrentTime;
+    event.xclient.data.l[1] = 2;  // source: a pager or a user's direct action
+    XSendEvent(display, DefaultRootWindow(display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
     XSync(display, False);
 }
 

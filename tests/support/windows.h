@@ -33,6 +33,9 @@ struct Rect {
 };
 Rect rootGeometry(Display* display, Window window);
 void moveTopLevel(Display* display, Window window, int x, int y);
+// Asks the window manager to close a top-level window, as its close button does
+// (_NET_CLOSE_WINDOW); the window manager then sends the client WM_DELETE_WINDOW.
+void closeThroughWindowManager(Display* display, Window window);
 
 // Pixels of a drawable as 0xRRGGBB (24-bit TrueColor screens).
 class Pixels {

@@ -37,11 +37,18 @@ void stopProcess(pid_t pid) {
 
 pid_t spawn(const std::vector<std::string>& argv, const std::string& display, int keepFd,
             bool quiet) {
+    const pid_t parent = getpid();
     pid_t pid = fork();
     if (pid < 0) {
         throw std::runtime_error("fork failed");
     }
     if (pid == 0) {
+        // A test program that dies without its destructors (an X error, a failed assertion in a
+        // library) must not leave a server behind: CTest would wait for it until the timeout.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) {
+            _exit(127);
+        }
         if (!display.empty()) {
             setenv("DISPLAY", display.c_str(), 1);
         }
@@ -151,6 +158,12 @@ Display* XServer::display() {
 }
 
 void XServer::kill() {
+    // Our own connection goes first: once the server is gone, Xlib can only close it by way of its
+    // fatal I/O error, and left open it would be a leak of the test program.
+    if (display_ != nullptr) {
+        XCloseDisplay(display_);
+        display_ = nullptr;
+    }
     if (serverPid_ > 0) {
         ::kill(serverPid_, SIGKILL);
         waitpid(serverPid_, nullptr, 0);
@@ -160,7 +173,7 @@ void XServer::kill() {
 
 XServer::~XServer() {
     stopProcess(windowManagerPid_);
-    if (display_ != nullptr && serverPid_ > 0) {
+    if (display_ != nullptr) {
         XCloseDisplay(display_);
     }
     stopProcess(serverPid_);

@@ -29,7 +29,8 @@ public:
     int tcpPort() const { return tcpPort_; }
     // A connection of the test's own, opened on first use and closed with the server.
     Display* display();
-    // Ends the server at once, as if it had crashed.
+    // Ends the server at once, as if it had crashed. The test's own connection is closed first;
+    // display() must not be used afterwards.
     void kill();
     bool windowManagerRunning() const { return windowManagerPid_ > 0; }
 
