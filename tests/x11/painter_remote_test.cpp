@@ -138,6 +138,7 @@ protected:
         }
     }
     void TearDown() override {
+        freeCanvasGC();
         if (remote != nullptr) {
             XCloseDisplay(remote);
         }
@@ -158,11 +159,19 @@ protected:
         XSync(local, False);
         return pixmap;
     }
-    // Points the painter's handles at `pixmap` through `display`.
+    // Points the painter's handles at `pixmap` through `display`, with a graphics context of its
+    // own; the previous one is freed.
     void paintOn(Display* display, Pixmap pixmap) {
+        freeCanvasGC();
         canvasDisplay = display;
         canvasWindow = pixmap;
         canvasGC = XCreateGC(display, pixmap, 0, nullptr);
+    }
+    static void freeCanvasGC() {
+        if (canvasGC != nullptr) {
+            XFreeGC(canvasDisplay, canvasGC);
+            canvasGC = nullptr;
+        }
     }
     static void fullPaint() {
         drawColorRows(0, 999, 0, 400);
