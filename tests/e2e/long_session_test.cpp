@@ -6,8 +6,10 @@
 
 #include <X11/Xutil.h>
 
+#include <chrono>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/mavo_process.h"
@@ -85,6 +87,17 @@ int takeExposes(Display* display, Window window) {
     return count;
 }
 
+// The toggle's indicator is drawn in the select colour (yellow) once it is set.
+bool waitForToggleSet(Display* display, Window toggle) {
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        if (windowPixels(display, toggle).contains(0xffff00)) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
 TEST(LongSession, TwoHundredChartsThroughEveryIlluminantCoveredAndDismissed) {
     XServer server({"1600x1300x24", true});
     MavoProcess mavo(server);
@@ -104,7 +117,11 @@ TEST(LongSession, TwoHundredChartsThroughEveryIlluminantCoveredAndDismissed) {
     int lastCode = 10;
     for (int press = 0; press < kPresses; ++press) {
         const Illuminant& illuminant = kIlluminants[press % kIlluminantCount];
+        // As a user does, press OK once the toggle shows itself set (its yellow indicator), so a
+        // loaded machine cannot turn a click still on its way into a chart of the previous choice.
         click(display, mavo.toggle(illuminant.toggle));
+        ASSERT_TRUE(waitForToggleSet(display, mavo.toggle(illuminant.toggle)))
+            << "press " << press << ": " << illuminant.toggle << " never showed as set";
         if (shown) {
             click(display, mavo.setupChild(kSetupOk));
         } else {
