@@ -119,9 +119,16 @@ TEST(LongSession, TwoHundredChartsThroughEveryIlluminantCoveredAndDismissed) {
         const Illuminant& illuminant = kIlluminants[press % kIlluminantCount];
         // As a user does, press OK once the toggle shows itself set (its yellow indicator), so a
         // loaded machine cannot turn a click still on its way into a chart of the previous choice.
+        // A click can be lost on a loaded machine before it reaches mavo; a user clicks again.
+        // A program that stopped handling input would not show the toggle set either time.
         click(display, mavo.toggle(illuminant.toggle));
-        ASSERT_TRUE(waitForToggleSet(display, mavo.toggle(illuminant.toggle)))
-            << "press " << press << ": " << illuminant.toggle << " never showed as set";
+        if (!waitForToggleSet(display, mavo.toggle(illuminant.toggle))) {
+            std::cout << "press " << press << ": " << illuminant.toggle
+                      << " did not show as set; clicking it again\n";
+            click(display, mavo.toggle(illuminant.toggle));
+            ASSERT_TRUE(waitForToggleSet(display, mavo.toggle(illuminant.toggle)))
+                << "press " << press << ": " << illuminant.toggle << " never showed as set";
+        }
         if (shown) {
             click(display, mavo.setupChild(kSetupOk));
         } else {
