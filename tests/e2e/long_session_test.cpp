@@ -132,7 +132,13 @@ TEST(LongSession, TwoHundredChartsThroughEveryIlluminantCoveredAndDismissed) {
         if (shown) {
             click(display, mavo.setupChild(kSetupOk));
         } else {
-            ASSERT_NE(mavo.pressOk(), 0u) << "press " << press;
+            if (mavo.pressOk() == 0) {
+                // Tells a click lost on its way from a program that did not show its chart.
+                click(display, mavo.setupChild(kSetupOk));
+                FAIL() << "press " << press << ": OK did not show the chart dialog; a second click "
+                       << (waitForViewable(display, mavo.chartShell(), true, 20) ? "did"
+                                                                                  : "did not either");
+            }
             mavo.moveChartAside();
             shown = true;
         }
@@ -151,7 +157,8 @@ TEST(LongSession, TwoHundredChartsThroughEveryIlluminantCoveredAndDismissed) {
             } else {
                 closeThroughWindowManager(display, mavo.chartShell());
             }
-            ASSERT_TRUE(waitForViewable(display, mavo.chartShell(), false, 30)) << "press " << press;
+            // As a user would, the next OK comes after the window manager has let the dialog go.
+            ASSERT_TRUE(waitForWithdrawn(display, mavo.chartShell(), 30)) << "press " << press;
             shown = false;
         }
         ASSERT_TRUE(mavo.process().running()) << "press " << press << "\n"

@@ -126,6 +126,27 @@ bool waitForViewable(Display* display, Window window, bool viewable, double seco
     return false;
 }
 
+bool waitForWithdrawn(Display* display, Window window, double seconds) {
+    for (double waited = 0; waited <= seconds; waited += 0.02) {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        bool released = false;
+        {
+            const IgnoredErrors guard(display);
+            if (XQueryTree(display, window, &root, &parent, &children, &count) != 0) {
+                XFree(children);
+                released = parent == root;
+            }
+        }
+        if (released && !isViewable(display, window)) {
+            return true;
+        }
+        pause(20);
+    }
+    return false;
+}
+
 Window waitForNamedWindow(Display* display, const std::string& name, double seconds) {
     for (double waited = 0; waited <= seconds; waited += 0.05) {
         // A window can vanish between listing it and reading its name (the window manager's

@@ -23,6 +23,9 @@ Window descendant(Display* display, Window window, const std::vector<int>& path)
 bool isViewable(Display* display, Window window);
 // Waits until the window is viewable (or, with `viewable` false, until it is not).
 bool waitForViewable(Display* display, Window window, bool viewable, double seconds);
+// Waits until a top-level window that its client has hidden is also released by the window
+// manager: unmapped and a child of the root again, outside the frame it had.
+bool waitForWithdrawn(Display* display, Window window, double seconds);
 
 // Moves the pointer to the centre of the window and clicks button 1 through XTest.
 void click(Display* display, Window window);
