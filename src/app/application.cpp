@@ -2,6 +2,8 @@
 // any callback can run.
 #include "app/application.h"
 
+#include <csignal>
+
 #include "app/fallback_resources.h"
 #include "app/setup_dialog.h"
 #include "chart/chart_dialog.h"
@@ -18,6 +20,9 @@ Widget startApplication(int argc, char** argv, XtAppContext* appContext) {
 }
 
 int runApplication(int argc, char** argv) {
+    // A server that goes away while a paint is being written must end mavo through Xlib's own
+    // error handling (its message, status 1), not silently by the broken-pipe signal.
+    std::signal(SIGPIPE, SIG_IGN);
     XtAppContext appContext = nullptr;
     startApplication(argc, argv, &appContext);
     XtAppMainLoop(appContext);
