@@ -31,7 +31,7 @@ MavoProcess::MavoProcess(XServer& server, const Launch& launch) : server_(server
     }
     env.insert(env.end(), launch.environment.begin(), launch.environment.end());
     process_ = std::make_unique<ChildProcess>(argv, env);
-    setupShell_ = waitForNamedWindow(server.display(), "mavo", 20);
+    setupShell_ = waitForNamedWindow(server.display(), "mavo", launch.startSeconds);
     if (setupShell_ != 0) {
         waitUntilSettled(server.display(), setupShell_, 10);
     }
