@@ -2,7 +2,7 @@
 # prefix the tree was configured with, so the application defaults land in /etc/X11/app-defaults.
 set(CPACK_PACKAGE_NAME mavo)
 set(CPACK_PACKAGE_VENDOR "mavo developers")
-set(CPACK_PACKAGE_CONTACT "mavo developers" CACHE STRING "Maintainer named in the Debian package")
+set(CPACK_PACKAGE_CONTACT "${MAVO_MAINTAINER}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "interference colour chart for the X Window System")
 set(CPACK_GENERATOR DEB)
@@ -25,6 +25,9 @@ It is a Motif program for petrographers and microscopists who read
 thickness and birefringence from interference colours.")
 # Depends: whatever the binary links, found by dpkg-shlibdeps (libxm4, libxt6, libx11-6, libc6).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The application defaults name Lucida fonts, which Debian ships in these two packages; without
+# them the toolkit warns once per font and falls back to its default font.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xfonts-75dpi | xfonts-100dpi")
 # The defaults file is a configuration file: dpkg keeps a user's edits on upgrade.
 if(MAVO_APP_DEFAULTS_DIR)
   set(packaged_app_defaults "${MAVO_APP_DEFAULTS_DIR}/mavo")

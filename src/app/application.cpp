@@ -5,6 +5,7 @@
 #include <csignal>
 
 #include "app/fallback_resources.h"
+#include "app/information_request.h"
 #include "app/setup_dialog.h"
 #include "chart/chart_dialog.h"
 
@@ -20,6 +21,9 @@ Widget startApplication(int argc, char** argv, XtAppContext* appContext) {
 }
 
 int runApplication(int argc, char** argv) {
+    if (const auto status = answerInformationRequest(argc, argv)) {
+        return *status;
+    }
     // A server that goes away while a paint is being written must end mavo through Xlib's own
     // error handling (its message, status 1), not silently by the broken-pipe signal.
     std::signal(SIGPIPE, SIG_IGN);

@@ -9,7 +9,8 @@ namespace mavo {
 // Returns the top-level shell; `appContext` receives the application context.
 Widget startApplication(int argc, char** argv, XtAppContext* appContext);
 
-// Starts the application and runs its event loop; never returns.
+// Answers --version and --help without a display; otherwise starts the application and runs its
+// event loop, which never returns.
 int runApplication(int argc, char** argv);
 
 }  // namespace mavo

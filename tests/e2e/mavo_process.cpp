@@ -31,7 +31,12 @@ MavoProcess::MavoProcess(XServer& server, const Launch& launch) : server_(server
     }
     env.insert(env.end(), launch.environment.begin(), launch.environment.end());
     process_ = std::make_unique<ChildProcess>(argv, env);
-    setupShell_ = waitForNamedWindow(server.display(), "mavo", 20);
+    // Waits in short steps, so that a program that ended without a window fails the test at once.
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration<double>(launch.startSeconds);
+    do {
+        setupShell_ = waitForNamedWindow(server.display(), "mavo", 1);
+    } while (setupShell_ == 0 && process_->running() && std::chrono::steady_clock::now() < deadline);
     if (setupShell_ != 0) {
         waitUntilSettled(server.display(), setupShell_, 10);
     }

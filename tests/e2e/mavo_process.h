@@ -28,6 +28,8 @@ struct Launch {
     // Point the toolkit's resource search at nothing, so only the built-in list applies (unless
     // `environment` names a file); off, the search is the toolkit's own, as for a user.
     bool isolateResourceFiles = true;
+    // How long the setup window may take to appear: longer for a command that builds mavo first.
+    double startSeconds = 20;
 };
 
 // Environment entries that point the toolkit's resource search at nothing, so only the built-in

@@ -1,14 +1,16 @@
-// The Debian package that `cpack -G DEB` builds: its control data names the runtime packages of
-// every library the program links, it carries the program's files, and once installed with dpkg
-// the program starts from /usr/bin with the defaults file in /etc/X11/app-defaults.
+// The Debian package that `cpack -G DEB` builds, checked without installing it: its control data
+// names the runtime packages of every library the program links and recommends the fonts the
+// defaults name, Debian's checker lintian accepts it, it carries the program's files, and the
+// program unpacked from it starts with the package's defaults file.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
+#include <fnmatch.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -149,6 +151,73 @@ TEST_F(DebianPackage, InfoNamesThePackageAndTheRuntimePackagesOfEveryLinkedLibra
     }
 }
 
+TEST_F(DebianPackage, MaintainerIsANameWithAnAddress) {
+    const ToolRun info = runTool({MAVO_DPKG_DEB, "--field", package_, "Maintainer"});
+    ASSERT_EQ(info.status, 0) << info.errors;
+    EXPECT_TRUE(std::regex_match(info.output, std::regex("[^<>@\n]*[^ <>@\n] <[^<>@ \n]+@[^<>@ \n]+\\.[a-z]+>\n")))
+        << info.output;
+}
+
+// The font directories that an installed Debian package ships, with the XLFD names in each
+// directory's index (fonts.dir, written when the package is installed).
+std::vector<std::string> fontNamesOf(const std::string& package) {
+    const ToolRun files = runTool({MAVO_DPKG_QUERY, "--listfiles", package});
+    EXPECT_EQ(files.status, 0) << package << " is not installed here: " << files.errors;
+    std::set<std::string> directories;
+    for (const std::string& file : lines(files.output)) {
+        if (file.size() > 7 && file.compare(file.size() - 7, 7, ".pcf.gz") == 0) {
+            directories.insert(fs::path(file).parent_path().string());
+        }
+    }
+    std::vector<std::string> names;
+    for (const std::string& directory : directories) {
+        for (const std::string& line : lines(readFile(directory + "/fonts.dir"))) {
+            const auto space = line.find(' ');
+            if (space != std::string::npos) {
+                names.push_back(line.substr(space + 1));
+            }
+        }
+    }
+    return names;
+}
+
+// Either of the recommended font packages alone holds every font the defaults name.
+TEST_F(DebianPackage, RecommendsFontPackagesThatHoldEveryFontOfTheDefaults) {
+    const ToolRun info = runTool({MAVO_DPKG_DEB, "--field", package_, "Recommends"});
+    ASSERT_EQ(info.status, 0) << info.errors;
+    EXPECT_EQ(info.output, "xfonts-75dpi | xfonts-100dpi\n");
+    std::set<std::string> patterns;
+    for (const std::string& line : builtInResourceLines()) {
+        const ResourceLine parsed = parseResourceLine(line);
+        if (parsed.resource == "fontList" && parsed.value.find("lucida") != std::string::npos) {
+            patterns.insert(parsed.value);
+        }
+    }
+    ASSERT_FALSE(patterns.empty());
+    for (const std::string& package : packageNames(info.output.substr(0, info.output.size() - 1))) {
+        const std::vector<std::string> names = fontNamesOf(package);
+        for (const std::string& pattern : patterns) {
+            SCOPED_TRACE(package + ": " + pattern);
+            EXPECT_TRUE(std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+                return fnmatch(pattern.c_str(), name.c_str(), 0) == 0;
+            }));
+        }
+    }
+}
+
+// Debian's own checker: no error and no warning (informational tags are allowed).
+TEST_F(DebianPackage, LintianFindsNoErrorOrWarning) {
+    const ToolRun lintian = runTool({MAVO_LINTIAN, "--fail-on", "error,warning", "--tag-display-limit", "0", package_});
+    std::vector<std::string> complaints;
+    for (const std::string& line : lines(lintian.output)) {
+        if (line.rfind("E: ", 0) == 0 || line.rfind("W: ", 0) == 0) {
+            complaints.push_back(line);
+        }
+    }
+    EXPECT_TRUE(complaints.empty()) << lintian.output;
+    EXPECT_EQ(lintian.status, 0) << lintian.output << lintian.errors;
+}
+
 TEST_F(DebianPackage, ContentsListTheProgramsFilesWithTheirModes) {
     const ToolRun contents = runTool({MAVO_DPKG_DEB, "--contents", package_});
     ASSERT_EQ(contents.status, 0) << contents.errors;
@@ -167,6 +236,9 @@ TEST_F(DebianPackage, ContentsListTheProgramsFilesWithTheirModes) {
         {"./usr/share/applications/mavo.desktop", "-rw-r--r-- root/root"},
         {"./usr/share/icons/hicolor/scalable/apps/mavo.svg", "-rw-r--r-- root/root"},
         {"./etc/X11/app-defaults/mavo", "-rw-r--r-- root/root"},
+        {"./usr/share/bash-completion/completions/mavo-chart", "-rw-r--r-- root/root"},
+        {"./usr/share/doc/mavo/copyright", "-rw-r--r-- root/root"},
+        {"./usr/share/doc/mavo/changelog.gz", "-rw-r--r-- root/root"},
     };
     for (const auto& [path, mode] : files) {
         EXPECT_EQ(modes[path], mode) << path;
@@ -177,52 +249,26 @@ TEST_F(DebianPackage, ContentsListTheProgramsFilesWithTheirModes) {
     EXPECT_EQ(conffiles.output, "/etc/X11/app-defaults/mavo\n");
 }
 
-// Purges the package when the test leaves, whatever happened in it.
-struct PurgeOnExit {
-    ~PurgeOnExit() {
-        const ToolRun purge = runTool({MAVO_DPKG, "--purge", "mavo"});
-        EXPECT_EQ(purge.status, 0) << purge.output << purge.errors;
-        EXPECT_FALSE(fs::exists("/usr/bin/mavo"));
-        EXPECT_FALSE(fs::exists("/etc/X11/app-defaults/mavo"));
-    }
-};
-
-TEST_F(DebianPackage, InstalledWithDpkgStartsFromUsrBin) {
-    if (geteuid() != 0) {
-        GTEST_SKIP() << "installing the package with dpkg -i needs root; run the tests as root "
-                        "to check that step";
-    }
-    const ToolRun status = runTool({MAVO_DPKG_QUERY, "--show", "--showformat=${Status}", "mavo"});
-    if (status.output.find("installed") != std::string::npos &&
-        status.output.find("not-installed") == std::string::npos) {
-        GTEST_SKIP() << "a mavo package is installed on this machine already (" << status.output
-                     << "); the test leaves it alone";
-    }
-
-    const ToolRun install = runTool({MAVO_DPKG, "--install", package_});
-    PurgeOnExit purge;
-    ASSERT_EQ(install.status, 0) << install.output << install.errors;
-    ASSERT_TRUE(fs::exists("/usr/bin/mavo"));
-    EXPECT_EQ(lines(readFile("/etc/X11/app-defaults/mavo")), builtInResourceLines());
-
-    // Started as a user would: the toolkit's own resource search, which finds /etc/X11/app-defaults.
-    for (const char* name : {"XFILESEARCHPATH", "XUSERFILESEARCHPATH", "XAPPLRESDIR", "XENVIRONMENT"}) {
-        unsetenv(name);
-    }
+// The program as the package would put it on a system, started from the unpacked tree: the
+// toolkit's search for the defaults file points at the package's /etc/X11/app-defaults.
+TEST_F(DebianPackage, UnpackedProgramStartsWithThePackagesDefaultsFile) {
     XServer server;
     Launch launch;
-    launch.binary = "/usr/bin/mavo";
-    launch.isolateResourceFiles = false;
+    launch.binary = unpacked_ + "/usr/bin/mavo";
+    launch.environment = {"XFILESEARCHPATH=" + unpacked_ + "/etc/X11/%T/%N%S"};
     MavoProcess mavo(server, launch);
     ASSERT_NE(mavo.setupShell(), 0u) << mavo.process().standardError();
     EXPECT_TRUE(mavo.process().running());
+    // Every font the defaults name was found: the toolkit warns about each one it cannot load.
+    EXPECT_EQ(mavo.process().standardError(), "");
 
     // The title line in its font, and the default illuminant's toggle in its select colour.
     std::map<std::string, std::string> values;  // "labelC1.labelString" -> "MAVO"
-    for (const std::string& line : builtInResourceLines()) {
+    for (const std::string& line : lines(readFile(unpacked_ + "/etc/X11/app-defaults/mavo"))) {
         const ResourceLine parsed = parseResourceLine(line);
         values[parsed.widget + "." + parsed.resource] = parsed.value;
     }
+    ASSERT_EQ(values["labelC1.labelString"], "MAVO");
     Display* display = mavo.display();
     EXPECT_EQ(inkPattern(display, mavo.setupChild(kLabelC1), 0x000000, 0),
               textPattern(display, values["labelC1.labelString"], values["labelC1.fontList"]));

@@ -1,11 +1,13 @@
 // What `cmake --install` puts on a system: each file where that system looks for it, the
 // application defaults file equal to the built-in list, a manual page that renders cleanly and
-// tells what the program does, a valid desktop entry and an icon that renders.
+// tells what the program does, a valid desktop entry and an icon that renders, and the licence
+// and changelog that go with the program.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <regex>
 #include <map>
 #include <memory>
 #include <set>
@@ -41,21 +43,30 @@ struct Layout {
     const char* chartManualPage;
     const char* desktopEntry;
     const char* icon;
+    const char* completion;
+    const char* copyright;
+    const char* changelog;
 };
 
 const Layout kLayouts[] = {
     // A distribution's prefix: the defaults file in /etc/X11/app-defaults, where Xt reads it.
     {"/usr", "usr/bin/mavo", "usr/bin/mavo-chart", "etc/X11/app-defaults/mavo",
      "usr/share/man/man1/mavo.1.gz", "usr/share/man/man1/mavo-chart.1.gz",
-     "usr/share/applications/mavo.desktop", "usr/share/icons/hicolor/scalable/apps/mavo.svg"},
+     "usr/share/applications/mavo.desktop", "usr/share/icons/hicolor/scalable/apps/mavo.svg",
+     "usr/share/bash-completion/completions/mavo-chart", "usr/share/doc/mavo/copyright",
+     "usr/share/doc/mavo/changelog.gz"},
     {"/usr/local", "usr/local/bin/mavo", "usr/local/bin/mavo-chart",
      "usr/local/etc/X11/app-defaults/mavo", "usr/local/share/man/man1/mavo.1.gz",
      "usr/local/share/man/man1/mavo-chart.1.gz", "usr/local/share/applications/mavo.desktop",
-     "usr/local/share/icons/hicolor/scalable/apps/mavo.svg"},
+     "usr/local/share/icons/hicolor/scalable/apps/mavo.svg",
+     "usr/local/share/bash-completion/completions/mavo-chart", "usr/local/share/doc/mavo/copyright",
+     "usr/local/share/doc/mavo/changelog.gz"},
     {"/opt/mavo", "opt/mavo/bin/mavo", "opt/mavo/bin/mavo-chart",
      "etc/opt/mavo/X11/app-defaults/mavo", "opt/mavo/share/man/man1/mavo.1.gz",
      "opt/mavo/share/man/man1/mavo-chart.1.gz", "opt/mavo/share/applications/mavo.desktop",
-     "opt/mavo/share/icons/hicolor/scalable/apps/mavo.svg"},
+     "opt/mavo/share/icons/hicolor/scalable/apps/mavo.svg",
+     "opt/mavo/share/bash-completion/completions/mavo-chart", "opt/mavo/share/doc/mavo/copyright",
+     "opt/mavo/share/doc/mavo/changelog.gz"},
 };
 
 class InstallPrefix : public ::testing::TestWithParam<Layout> {};
@@ -69,7 +80,8 @@ TEST_P(InstallPrefix, PutsEachFileWhereTheSystemLooksAndNothingElse) {
     const std::set<std::string> expected = {layout.binary,       layout.chartBinary,
                                             layout.appDefaults,  layout.manualPage,
                                             layout.chartManualPage, layout.desktopEntry,
-                                            layout.icon};
+                                            layout.icon,         layout.completion,
+                                            layout.copyright,    layout.changelog};
     EXPECT_EQ(filesBelow(destdir.path()), expected);
     for (const char* program : {layout.binary, layout.chartBinary}) {
         struct stat binary {};
@@ -105,6 +117,8 @@ const std::string kAppDefaults = "etc/X11/app-defaults/mavo";
 const std::string kManualPage = "usr/share/man/man1/mavo.1.gz";
 const std::string kDesktopEntry = "usr/share/applications/mavo.desktop";
 const std::string kIcon = "usr/share/icons/hicolor/scalable/apps/mavo.svg";
+const std::string kCopyright = "usr/share/doc/mavo/copyright";
+const std::string kChangelog = "usr/share/doc/mavo/changelog.gz";
 
 TEST_F(InstalledFiles, AppDefaultsFileIsTheBuiltInListLineForLine) {
     const std::string text = readFile(path(kAppDefaults));
@@ -126,6 +140,7 @@ TEST_F(InstalledFiles, HaveTheKindsOfContentTheirNamesPromise) {
         {kChartManualPage, "gzip compressed data, max compression"},
         {kIcon, "SVG Scalable Vector Graphics image"},
         {kAppDefaults, "ASCII text"},
+        {kChangelog, "gzip compressed data, max compression"},
     };
     for (const auto& [file, kind] : kinds) {
         SCOPED_TRACE(file);
@@ -190,6 +205,8 @@ TEST_F(InstalledFiles, ManualPageTellsOptionsFilesExitStatusAndMessages) {
     // Each entry as a line of its section begins.
     const std::pair<std::string, std::string> entries[] = {
         {"SYNOPSIS", "mavo"},
+        {"OPTIONS", "--help"},
+        {"OPTIONS", "--version"},
         {"OPTIONS", "-display"},
         {"OPTIONS", "-geometry"},
         {"OPTIONS", "-name"},
@@ -261,6 +278,46 @@ TEST_F(InstalledFiles, ManualPageNamesEveryWidgetAndResourceOfTheDefaults) {
     }
 }
 
+// ---- Licence and changelog.
+
+// The CIE datasets that the program's sources cite, by DOI.
+std::set<std::string> citedDatasets() {
+    std::set<std::string> dois;
+    const std::regex doi("10\\.25039/CIE\\.DS\\.[a-z0-9]+");
+    for (const auto& entry : fs::recursive_directory_iterator(std::string(MAVO_SOURCE_DIR) + "/src")) {
+        if (!entry.is_regular_file()) {
+            continue;
+        }
+        const std::string text = readFile(entry.path().string());
+        for (std::sregex_iterator it(text.begin(), text.end(), doi), end; it != end; ++it) {
+            dois.insert(it->str());
+        }
+    }
+    return dois;
+}
+
+TEST_F(InstalledFiles, CopyrightFileIsMachineReadableAndNamesEveryCieDataset) {
+    const std::string copyright = readFile(path(kCopyright));
+    EXPECT_EQ(copyright.rfind("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0), 0u);
+    // Both licences in full, as stand-alone paragraphs: the project's and the CIE data's.
+    EXPECT_NE(copyright.find("\nLicense: Expat\n Permission is hereby granted"), std::string::npos);
+    EXPECT_NE(copyright.find("\nLicense: CC-BY-SA-4.0\n"), std::string::npos);
+    const std::string license = readFile(std::string(MAVO_SOURCE_DIR) + "/LICENSE");
+    EXPECT_EQ(license.rfind("MIT License\n", 0), 0u);
+    const std::set<std::string> dois = citedDatasets();
+    ASSERT_GE(dois.size(), 4u) << "the observers, D65 and the daylight components";
+    for (const std::string& doi : dois) {
+        EXPECT_NE(copyright.find(doi), std::string::npos) << doi << " not in the copyright file";
+        EXPECT_NE(license.find(doi), std::string::npos) << doi << " not in LICENSE";
+    }
+}
+
+TEST_F(InstalledFiles, ChangelogOpensWithThisVersion) {
+    const std::vector<std::string> changelog = lines(gunzip(path(kChangelog)));
+    ASSERT_FALSE(changelog.empty());
+    EXPECT_EQ(changelog[0].rfind("mavo (" MAVO_VERSION ") ", 0), 0u) << changelog[0];
+}
+
 // ---- Desktop entry and icon.
 
 std::map<std::string, std::string> desktopKeys(const std::string& text) {
@@ -275,14 +332,16 @@ std::map<std::string, std::string> desktopKeys(const std::string& text) {
 }
 
 TEST_F(InstalledFiles, DesktopEntryIsValidAndStartsTheInstalledProgram) {
+    // Silent: no error, no warning, and no hint either (such as two main categories, which
+    // puts the entry into two menus).
     const ToolRun run = runTool({MAVO_DESKTOP_FILE_VALIDATE, path(kDesktopEntry)});
     EXPECT_EQ(run.status, 0) << run.output << run.errors;
-    EXPECT_EQ(run.output.find("error:"), std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find("warning:"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.errors, "");
 
     auto keys = desktopKeys(readFile(path(kDesktopEntry)));
     EXPECT_EQ(keys["Type"], "Application");
-    EXPECT_EQ(keys["Categories"], "Science;Education;Physics;");
+    EXPECT_EQ(keys["Categories"], "Science;Physics;");
     // Exec names the installed binary by its name on PATH; Icon names the installed icon.
     EXPECT_EQ(keys["Exec"], fs::path(kBinary).filename().string());
     EXPECT_EQ(keys["Icon"], fs::path(kIcon).stem().string());

@@ -1,0 +1,142 @@
+// mavo-chart's bash completion, sourced into a plain bash as bash-completion loads it, and asked
+// what it offers where a user presses Tab. What it offers is checked against the program itself:
+// the options and subcommands its --help names, and values the real mavo-chart accepts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "colorimetry/illuminant_choices.h"
+#include "install/installation.h"
+
+namespace mavo::testing {
+namespace {
+
+using Words = std::set<std::string>;
+
+// The completions for a command line typed up to its end (a trailing blank starts a new, empty
+// word), in the folder `directory`. Words are split as bash splits them for completion: at
+// blanks and around "=".
+Words complete(const std::string& typed, const std::string& directory = "/") {
+    const std::string script =
+        "source \"$1\" || exit 3\n"
+        "function=$(complete -p mavo-chart | sed -n 's/.*-F \\([^ ]*\\) .*/\\1/p')\n"
+        "[ -n \"$function\" ] || exit 4\n"
+        "cd \"$2\" || exit 5\n"
+        "COMP_LINE=$3; COMP_POINT=${#COMP_LINE}\n"
+        "read -ra COMP_WORDS <<< \"${COMP_LINE//=/ = }\"\n"
+        "[[ $COMP_LINE == *' ' ]] && COMP_WORDS+=('')\n"
+        "COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
+        "\"$function\" mavo-chart \"${COMP_WORDS[COMP_CWORD]}\" \"${COMP_WORDS[COMP_CWORD-1]}\"\n"
+        "printf '%s\\n' \"${COMPREPLY[@]}\"\n";
+    const ToolRun run = runTool({MAVO_BASH, "--norc", "--noprofile", "-c", script, "bash",
+                                 MAVO_COMPLETION, directory, typed});
+    EXPECT_EQ(run.status, 0) << typed << ": " << run.errors;
+    EXPECT_EQ(run.errors, "") << typed;
+    Words words;
+    for (const std::string& word : lines(run.output)) {
+        if (!word.empty()) {
+            words.insert(word);
+        }
+    }
+    return words;
+}
+
+Words illuminantsStartingWith(const std::string& prefix) {
+    Words names;
+    for (const IlluminantChoice& choice : illuminantChoices) {
+        if (std::string(choice.shortName).rfind(prefix, 0) == 0) {
+            names.insert(choice.shortName);
+        }
+    }
+    return names;
+}
+
+ToolRun chartHelp() { return runTool({MAVO_CHART_BINARY, "--help"}); }
+
+TEST(BashCompletion, IlluminantNamesAreThoseTheProgramOffers) {
+    EXPECT_EQ(complete("mavo-chart --illuminant "), illuminantsStartingWith(""));
+    EXPECT_EQ(complete("mavo-chart --illuminant d"), illuminantsStartingWith("d"));
+    EXPECT_EQ(complete("mavo-chart --illuminant=d"), illuminantsStartingWith("d"));
+    EXPECT_EQ(complete("mavo-chart lookup ff8000 --illuminant d5"), illuminantsStartingWith("d5"));
+}
+
+TEST(BashCompletion, OptionValuesAreOfferedAndEachIsAcceptedByTheProgram) {
+    const std::pair<std::string, Words> cases[] = {
+        {"--colours", {"chart", "srgb"}},
+        {"--observer", {"2", "10"}},
+        {"--illuminant", illuminantsStartingWith("")},
+    };
+    for (const auto& [option, expected] : cases) {
+        SCOPED_TRACE(option);
+        const Words offered = complete("mavo-chart " + option + " ");
+        EXPECT_EQ(offered, expected);
+        for (const std::string& value : offered) {
+            SCOPED_TRACE(value);
+            const ToolRun run = runTool({MAVO_CHART_BINARY, "lookup", "ff8000", option, value});
+            EXPECT_EQ(run.status, 0) << run.errors;
+        }
+    }
+}
+
+TEST(BashCompletion, OutputCompletesFileNames) {
+    TempDir folder;
+    folder.write("chart.png", "");
+    folder.write("chart.csv", "");
+    folder.write("notes.txt", "");
+    const Words all = {"chart.png", "chart.csv", "notes.txt"};
+    EXPECT_EQ(complete("mavo-chart --output ", folder.path()), all);
+    EXPECT_EQ(complete("mavo-chart --output ch", folder.path()), Words({"chart.png", "chart.csv"}));
+    EXPECT_EQ(complete("mavo-chart --illuminant d65 --output=n", folder.path()), Words({"notes.txt"}));
+}
+
+// Every option that `mavo-chart --help` lists is offered after "--".
+TEST(BashCompletion, OffersEveryOptionTheHelpLists) {
+    const ToolRun help = chartHelp();
+    ASSERT_EQ(help.status, 0) << help.errors;
+    const std::regex option("(^|[ ,])(--[a-z][a-z-]*)");
+    Words listed;
+    for (std::sregex_iterator it(help.output.begin(), help.output.end(), option), end; it != end; ++it) {
+        listed.insert((*it)[2]);
+    }
+    ASSERT_GE(listed.size(), 4u) << help.output;
+    const Words offered = complete("mavo-chart --");
+    for (const std::string& name : listed) {
+        EXPECT_EQ(offered.count(name), 1u) << name << " is in --help but not completed";
+    }
+}
+
+// The subcommands are the words that follow "mavo-chart" in the help's usage lines.
+TEST(BashCompletion, OffersEverySubcommandOfTheUsageFirst) {
+    const ToolRun help = chartHelp();
+    ASSERT_EQ(help.status, 0) << help.errors;
+    const std::regex usage("^(Usage:)? +mavo-chart ([a-z][a-z-]*)");
+    Words subcommands;
+    for (const std::string& line : lines(help.output)) {
+        std::smatch match;
+        if (std::regex_search(line, match, usage)) {
+            subcommands.insert(match[2]);
+        }
+    }
+    ASSERT_FALSE(subcommands.empty()) << help.output;
+    EXPECT_EQ(complete("mavo-chart "), subcommands);
+    // Not after a subcommand or once an argument is there.
+    EXPECT_EQ(complete("mavo-chart lookup "), Words());
+}
+
+// An option that a subcommand refuses is not offered there: lookup writes to standard output.
+TEST(BashCompletion, OptionsFollowTheSubcommand) {
+    const Words chart = complete("mavo-chart --o");
+    const Words lookup = complete("mavo-chart lookup ff8000 --o");
+    EXPECT_EQ(chart.count("--output"), 1u);
+    EXPECT_EQ(lookup.count("--output"), 0u);
+    EXPECT_EQ(lookup.count("--observer"), 1u);
+    const ToolRun refused = runTool({MAVO_CHART_BINARY, "lookup", "ff8000", "--output", "-"});
+    EXPECT_EQ(refused.status, 2) << "lookup takes --output now: offer it there";
+}
+
+}  // namespace
+}  // namespace mavo::testing
