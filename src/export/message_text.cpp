@@ -77,7 +77,10 @@ std::size_t nextUnit(const unsigned char* bytes, std::size_t left, ShownUnit& un
         setShown(unit, reinterpret_cast<const char*>(bytes), 1, 1);
         return 1;
     }
-    const char* named = byte == '\n' ? "\\n" : byte == '\t' ? "\\t" : byte == '\r' ? "\\r" : nullptr;
+    const char* named = byte == '\n'   ? "\\n"
+                        : byte == '\t' ? "\\t"
+                        : byte == '\r' ? "\\r"
+                                       : nullptr;
     if (named != nullptr) {
         setShown(unit, named, 2, 2);
         return 1;
@@ -90,8 +93,10 @@ std::size_t nextUnit(const unsigned char* bytes, std::size_t left, ShownUnit& un
     }
     const unsigned point = codePoint(bytes, length);
     if (isInvisible(point)) {
+        // clang-format off
         const char escape[] = {'\\', 'u', kHex[point >> 12 & 0xF], kHex[point >> 8 & 0xF],
                                kHex[point >> 4 & 0xF], kHex[point & 0xF]};
+        // clang-format on
         setShown(unit, escape, sizeof escape, sizeof escape);
         return length;
     }

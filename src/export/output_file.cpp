@@ -29,11 +29,11 @@ constexpr int kMaxLinks = 40;
 }
 
 enum class TargetKind {
-    missing,    // nothing there yet: a new file
-    regular,    // a regular file, replaced
-    directory,  // refused
-    direct,     // anything else (FIFO, device): opened and written
-    descriptor, // one of this process's open descriptors (/dev/stdout, /dev/fd/N): written
+    missing,     // nothing there yet: a new file
+    regular,     // a regular file, replaced
+    directory,   // refused
+    direct,      // anything else (FIFO, device): opened and written
+    descriptor,  // one of this process's open descriptors (/dev/stdout, /dev/fd/N): written
 };
 
 struct Target {
@@ -55,7 +55,8 @@ std::string folderOf(const std::string& path) {
 // deleted file, a file opened for appending): they are not to be followed as paths.
 bool inProcessFileSystem(const std::string& path) {
     struct statfs fileSystem {};
-    return statfs(folderOf(path).c_str(), &fileSystem) == 0 && fileSystem.f_type == PROC_SUPER_MAGIC;
+    return statfs(folderOf(path).c_str(), &fileSystem) == 0 &&
+           fileSystem.f_type == PROC_SUPER_MAGIC;
 }
 
 // The number of the descriptor that a link in /proc/PID/fd of this very process names, or -1.
@@ -68,7 +69,8 @@ int ownDescriptorOf(const std::string& link) {
         return -1;
     }
     const std::string name = link.substr(link.rfind('/') + 1);
-    if (name.empty() || name.size() > 9 || name.find_first_not_of("0123456789") != std::string::npos) {
+    if (name.empty() || name.size() > 9 ||
+        name.find_first_not_of("0123456789") != std::string::npos) {
         return -1;
     }
     return std::stoi(name);
@@ -119,11 +121,11 @@ Target resolve(const std::string& path) {
     return target;
 }
 
-// Runs `write` on `file` and closes it. Returns 0, or the errno of the first failure. Memory
-// running out is not the file's fault and goes on as it is; any other exception becomes an
-// OutputError that names the file.
+// Runs `write` on `file` and closes it (`durable`: on the disk first). Returns 0, or the errno of
+// the first failure. Memory running out is not the file's fault and goes on as it is; any other
+// exception becomes an OutputError that names the file.
 int writeAndClose(std::FILE* file, const std::string& shownPath,
-                  const std::function<void(std::FILE*)>& write) {
+                  const std::function<void(std::FILE*)>& write, bool durable) {
     try {
         errno = 0;
         write(file);
@@ -131,7 +133,14 @@ int writeAndClose(std::FILE* file, const std::string& shownPath,
         std::fclose(file);
         throw;
     } catch (const std::exception& failure) {
+        // A writer that gave up because the stream failed (libpng's "Write Error") is told by
+        // the stream's own reason, such as a full disk.
+        const int error = errno;
+        const bool streamFailed = std::ferror(file) != 0 && error != 0;
         std::fclose(file);
+        if (streamFailed) {
+            return error;
+        }
         throw OutputError("cannot write " + quotedArgument(shownPath) + ": " + failure.what());
     }
     int error = 0;
@@ -139,6 +148,11 @@ int writeAndClose(std::FILE* file, const std::string& shownPath,
         error = errno != 0 ? errno : EIO;
     }
     if (std::fflush(file) != 0 && error == 0) {
+        error = errno;
+    }
+    // A file that replaces another reaches the disk before the rename, so that a crash leaves
+    // the old file or the new one, never an empty one.
+    if (durable && error == 0 && fsync(fileno(file)) != 0) {
         error = errno;
     }
     if (std::fclose(file) != 0 && error == 0) {
@@ -166,7 +180,7 @@ void writeDirectly(const Target& target, const std::string& path,
     if (descriptor < 0) {
         fail(path, errno);
     }
-    const int error = writeAndClose(openStream(descriptor, path), path, write);
+    const int error = writeAndClose(openStream(descriptor, path), path, write, false);
     if (error != 0) {
         fail(path, error);
     }
@@ -192,21 +206,24 @@ int takeOverAttributes(int descriptor, const struct stat& old) {
 
 void replaceFile(const Target& target, const std::string& shownPath,
                  const std::function<void(std::FILE*)>& write) {
-    if (target.kind == TargetKind::regular && faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0) {
+    if (target.kind == TargetKind::regular &&
+        faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0) {
         fail(shownPath, errno);
     }
     TemporaryFile temporary(folderOf(target.path));
     if (temporary.descriptor() < 0) {
         fail(shownPath, errno);
     }
-    const int attributesError = target.kind == TargetKind::regular
-                                    ? takeOverAttributes(temporary.descriptor(), target.status)
-                                    : (fchmod(temporary.descriptor(), newFileMode()) == 0 ? 0 : errno);
+    const int attributesError =
+        target.kind == TargetKind::regular
+            ? takeOverAttributes(temporary.descriptor(), target.status)
+            : (fchmod(temporary.descriptor(), newFileMode()) == 0 ? 0 : errno);
     if (attributesError != 0) {
         close(temporary.descriptor());
         fail(shownPath, attributesError);
     }
-    int error = writeAndClose(openStream(temporary.descriptor(), shownPath), shownPath, write);
+    int error =
+        writeAndClose(openStream(temporary.descriptor(), shownPath), shownPath, write, true);
     if (error == 0) {
         error = temporary.renameTo(target.path);
     }
@@ -235,16 +252,16 @@ void writeOutput(const std::string& path, const std::function<void(std::FILE*)>&
     }
     const Target target = resolve(path);
     switch (target.kind) {
-    case TargetKind::directory:
-        fail(path, EISDIR);
-    case TargetKind::direct:
-    case TargetKind::descriptor:
-        writeDirectly(target, path, write);
-        return;
-    case TargetKind::missing:
-    case TargetKind::regular:
-        replaceFile(target, path, write);
-        return;
+        case TargetKind::directory:
+            fail(path, EISDIR);
+        case TargetKind::direct:
+        case TargetKind::descriptor:
+            writeDirectly(target, path, write);
+            return;
+        case TargetKind::missing:
+        case TargetKind::regular:
+            replaceFile(target, path, write);
+            return;
     }
 }
 

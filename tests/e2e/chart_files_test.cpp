@@ -2,9 +2,8 @@
 // full and closed standard output, signals in the middle of a write, odd arguments in messages,
 // and memory running out. Where permissions matter the binary runs as an ordinary user: as the
 // tests' own user, or as nobody (through setpriv) when the tests run as root.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
@@ -57,7 +56,8 @@ bool runningAsRoot() { return geteuid() == 0; }
 // `argv` as an ordinary user runs it: unchanged, or as nobody when the tests run as root.
 std::vector<std::string> asOrdinaryUser(std::vector<std::string> argv) {
     if (runningAsRoot()) {
-        argv.insert(argv.begin(), {kSetpriv, "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
+        argv.insert(argv.begin(),
+                    {kSetpriv, "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
     }
     return argv;
 }
@@ -92,14 +92,15 @@ mode_t permissionBits(const std::string& path) {
     return status.st_mode & 07777;
 }
 
-// One line on standard error, with the program's name first and no control character before its end.
+// One line on standard error, with the program's name first and no control character before its
+// end.
 void expectOneLine(const std::string& errors) {
     ASSERT_FALSE(errors.empty());
     EXPECT_EQ(errors.rfind("mavo-chart: ", 0), 0u) << errors;
     EXPECT_EQ(errors.back(), '\n') << errors;
-    EXPECT_TRUE(std::none_of(errors.begin(), errors.end() - 1,
-                             [](unsigned char c) { return c < 0x20 || c == 0x7f; }))
-        << errors;
+    EXPECT_TRUE(std::none_of(errors.begin(), errors.end() - 1, [](unsigned char c) {
+        return c < 0x20 || c == 0x7f;
+    })) << errors;
 }
 
 // The CSV of the default chart, as the program writes it to standard output.
@@ -129,20 +130,20 @@ std::string inFolder(std::string text, const std::string& folder) {
     return at == std::string::npos ? text : text.replace(at, 1, folder);
 }
 
-const std::string kLongName = std::string(251, 'n') + ".csv";  // 255 bytes, the most a name may have
+const std::string kLongName =
+    std::string(251, 'n') + ".csv";  // 255 bytes, the most a name may have
 
 const std::vector<FileCase> kFileCases = {
     {"a read-only file is refused and left as it was", false,
-     [](const std::string& f) { writeText(f + "/ro.csv", "old", 0444); },
-     "@/ro.csv", 2, "cannot write '@/ro.csv': Permission denied",
+     [](const std::string& f) { writeText(f + "/ro.csv", "old", 0444); }, "@/ro.csv", 2,
+     "cannot write '@/ro.csv': Permission denied",
      [](const std::string& f, const ProgramRun&) {
          EXPECT_EQ(readFile(f + "/ro.csv"), "old");
          EXPECT_EQ(permissionBits(f + "/ro.csv"), 0444u);
          EXPECT_EQ(entries(f), std::vector<std::string>{"ro.csv"});
      }},
     {"a replaced file keeps its permission bits", false,
-     [](const std::string& f) { writeText(f + "/kept.csv", "old", 0640); },
-     "@/kept.csv", 0, "",
+     [](const std::string& f) { writeText(f + "/kept.csv", "old", 0640); }, "@/kept.csv", 0, "",
      [](const std::string& f, const ProgramRun&) {
          EXPECT_EQ(readFile(f + "/kept.csv"), expectedCsv());
          EXPECT_EQ(permissionBits(f + "/kept.csv"), 0640u);
@@ -201,8 +202,7 @@ const std::vector<FileCase> kFileCases = {
          EXPECT_EQ(entries(f), std::vector<std::string>{});
      }},
     {"root may replace a read-only file, which stays read-only", true,
-     [](const std::string& f) { writeText(f + "/ro.csv", "old", 0444); },
-     "@/ro.csv", 0, "",
+     [](const std::string& f) { writeText(f + "/ro.csv", "old", 0444); }, "@/ro.csv", 0, "",
      [](const std::string& f, const ProgramRun&) {
          EXPECT_EQ(readFile(f + "/ro.csv"), expectedCsv());
          EXPECT_EQ(permissionBits(f + "/ro.csv"), 0444u);
@@ -227,7 +227,8 @@ const std::vector<FileCase> kFileCases = {
 TEST(ChartFiles, TargetsAreWrittenAsTheUserMayAndLeaveNothingElse) {
     ASSERT_FALSE(expectedCsv().empty());
     if (!canRunAsOrdinaryUser()) {
-        GTEST_SKIP() << "running as root without " << kSetpriv << " (util-linux): no ordinary user to be";
+        GTEST_SKIP() << "running as root without " << kSetpriv
+                     << " (util-linux): no ordinary user to be";
     }
     for (const FileCase& c : kFileCases) {
         SCOPED_TRACE(c.what);
@@ -240,7 +241,8 @@ TEST(ChartFiles, TargetsAreWrittenAsTheUserMayAndLeaveNothingElse) {
         if (!c.asRoot) {
             giveToOrdinaryUser(folder.path());
         }
-        const std::vector<std::string> argv = chart({"--output", inFolder(c.output, folder.path())});
+        const std::vector<std::string> argv =
+            chart({"--output", inFolder(c.output, folder.path())});
         const ProgramRun result = run(c.asRoot ? argv : asOrdinaryUser(argv));
         EXPECT_EQ(result.status, c.status) << result.errors;
         if (c.status == 2) {
@@ -268,7 +270,8 @@ std::string readFifo(const std::string& path) {
 
 TEST(ChartFiles, FifoIsWrittenForItsReaderAndStaysAFifo) {
     if (!canRunAsOrdinaryUser()) {
-        GTEST_SKIP() << "running as root without " << kSetpriv << " (util-linux): no ordinary user to be";
+        GTEST_SKIP() << "running as root without " << kSetpriv
+                     << " (util-linux): no ordinary user to be";
     }
     TempDir folder;
     const std::string fifo = folder.path() + "/chart.csv";
@@ -329,7 +332,7 @@ TEST(ChartFiles, EveryOutputToAFailingStandardOutputEndsWithOneLineAndStatusTwo)
         {"--output", "-"}, {"lookup", "#d4a05a"}, {"--help"}};
     struct Sink {
         const char* what;
-        int error;  // the errno the failure reports
+        int error;                  // the errno the failure reports
         std::function<int()> open;  // the descriptor for standard output; -1 leaves it closed
     };
     const std::vector<Sink> sinks = {
@@ -356,7 +359,8 @@ TEST(ChartFiles, EveryOutputToAFailingStandardOutputEndsWithOneLineAndStatusTwo)
             EXPECT_EQ(result.status, 2) << result.errors;
             expectOneLine(result.errors);
             EXPECT_NE(result.errors.find("standard output"), std::string::npos) << result.errors;
-            EXPECT_NE(result.errors.find(std::strerror(sink.error)), std::string::npos) << result.errors;
+            EXPECT_NE(result.errors.find(std::strerror(sink.error)), std::string::npos)
+                << result.errors;
         }
     }
 }
@@ -380,9 +384,19 @@ TEST(ChartFiles, MessagesAreOneLineWithControlsEscapedAndLongArgumentsCut) {
         {{"--illuminant", "\x1b[31mred\r", "--output", "-"}, "'\\x1b[31mred\\r'"},
         {{"--observer", "1\t0", "--output", "-"}, "'1\\t0'"},
         {{"--colours", "\xff\xfe", "--output", "-"}, "'\\xff\\xfe'"},
-        {{"--colours", "a\xe2\x80\xa8" "b\xc2\x9b", "--output", "-"}, "'a\\u2028b\\u009b'"},
-        {{"--illuminant", "D\xc3\xa9" "65", "--output", "-"}, "'D\xc3\xa9" "65'"},
-        {{"--illuminant", std::string(100000, 'x'), "--output", "-"}, "'" + std::string(64, 'x') + "...'"},
+        {{"--colours",
+          "a\xe2\x80\xa8"
+          "b\xc2\x9b",
+          "--output", "-"},
+         "'a\\u2028b\\u009b'"},
+        {{"--illuminant",
+          "D\xc3\xa9"
+          "65",
+          "--output", "-"},
+         "'D\xc3\xa9"
+         "65'"},
+        {{"--illuminant", std::string(100000, 'x'), "--output", "-"},
+         "'" + std::string(64, 'x') + "...'"},
         // Escapes count by their width, and a cut never splits one.
         {{"--nonsense" + std::string(100000, '\n')}, "'--nonsense" + escapedNewlines(27) + "...'"},
         {{"--output", longPath}, "'" + longPath.substr(0, 64) + "...'"},
@@ -472,15 +486,16 @@ TEST(ChartFiles, FileSizeLimitEndsTheWriteAsSigxfszWouldAndLeavesTheOldFile) {
 #ifndef MAVO_SANITIZED  // the sanitizers reserve terabytes of address space at start
 TEST(ChartFiles, RunningOutOfMemoryEndsWithOneLineNeverAnAbort) {
     const std::vector<std::vector<std::string>> commands = {
-        {"--output", "@/chart.png"}, {"--colours", "srgb", "--output", "@/chart.csv"},
+        {"--output", "@/chart.png"},
+        {"--colours", "srgb", "--output", "@/chart.csv"},
         {"lookup", "#d4a05a"}};
     int outOfMemory = 0;
     for (const auto& command : commands) {
         for (long kilobytes = 2048; kilobytes <= 40960; kilobytes += 512) {
             SCOPED_TRACE(command.back() + " with " + std::to_string(kilobytes) + " KiB");
             TempDir folder;
-            std::vector<std::string> argv = {kPrlimit, "--as=" + std::to_string(kilobytes * 1024), "--core=0",
-                                             MAVO_CHART_BINARY};
+            std::vector<std::string> argv = {kPrlimit, "--as=" + std::to_string(kilobytes * 1024),
+                                             "--core=0", MAVO_CHART_BINARY};
             for (const std::string& argument : command) {
                 argv.push_back(inFolder(argument, folder.path()));
             }
