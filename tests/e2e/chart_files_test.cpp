@@ -468,6 +468,23 @@ TEST(ChartFiles, SignalsDuringAWriteLeaveNoTemporaryFileAndTheOldFileWhole) {
     EXPECT_GT(interrupted, 0) << "no run was ended by its signal before the file was in place";
 }
 
+TEST(ChartFiles, ASignalIgnoredByTheCallerStaysIgnoredDuringAWrite) {
+    // As nohup, or a shell's background job, starts it.
+    TempDir folder;
+    const std::string target = folder.path() + "/chart.png";
+    const int watch = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, folder.path().c_str(), IN_CREATE), 0);
+    ChildProcess writer({"/bin/sh", "-c", "trap '' HUP; exec \"$0\" --output \"$1\"",
+                         MAVO_CHART_BINARY, target});
+    const bool temporarySeen = waitForHiddenFile(watch, 60);
+    kill(writer.pid(), SIGHUP);
+    close(watch);
+    EXPECT_TRUE(temporarySeen);
+    EXPECT_EQ(writer.waitForExit(60), 0) << writer.standardError();
+    EXPECT_EQ(entries(folder.path()), std::vector<std::string>{"chart.png"});
+}
+
 TEST(ChartFiles, FileSizeLimitEndsTheWriteAsSigxfszWouldAndLeavesTheOldFile) {
     for (const char* name : {"chart.png", "chart.csv"}) {
         SCOPED_TRACE(name);
