@@ -2,8 +2,9 @@
 // full and closed standard output, signals in the middle of a write, odd arguments in messages,
 // and memory running out. Where permissions matter the binary runs as an ordinary user: as the
 // tests' own user, or as nobody (through setpriv) when the tests run as root.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
@@ -12,7 +13,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
