@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "colorimetry/illuminant_choices.h"
+#include "export/message_text.h"
+#include "export/output_file.h"
 
 namespace mavo {
 
@@ -59,8 +61,8 @@ int illuminantCodeOf(const std::string& name) {
             return choice.code;
         }
     }
-    throw UsageError("unknown illuminant '" + name +
-                     "': use eew, d32, d33, d40, d50, d55, d65, d68, d73, d95 or a");
+    throw UsageError("unknown illuminant " + quotedArgument(name) +
+                     ": use eew, d32, d33, d40, d50, d55, d65, d68, d73, d95 or a");
 }
 
 int observerCodeOf(const std::string& degrees) {
@@ -70,7 +72,7 @@ int observerCodeOf(const std::string& degrees) {
     if (degrees == "10") {
         return 2;
     }
-    throw UsageError("unknown observer '" + degrees + "': use 2 or 10 (degrees)");
+    throw UsageError("unknown observer " + quotedArgument(degrees) + ": use 2 or 10 (degrees)");
 }
 
 ColourMode colourModeOf(const std::string& name) {
@@ -80,7 +82,7 @@ ColourMode colourModeOf(const std::string& name) {
     if (name == "srgb") {
         return ColourMode::srgb;
     }
-    throw UsageError("unknown colours '" + name + "': use chart or srgb");
+    throw UsageError("unknown colours " + quotedArgument(name) + ": use chart or srgb");
 }
 
 OutputFormat formatOf(const std::string& path) {
@@ -91,8 +93,11 @@ OutputFormat formatOf(const std::string& path) {
     if (endsWith(lower, ".png")) {
         return OutputFormat::png;
     }
-    throw UsageError("cannot tell the format of '" + path +
-                     "': name it FILE.png or FILE.csv, or use - for CSV on standard output");
+    if (isWrittenDirectly(path)) {
+        return OutputFormat::csv;  // a FIFO or a device, such as /dev/stdout: a stream, as "-" is
+    }
+    throw UsageError("cannot tell the format of " + quotedArgument(path) +
+                     ": name it FILE.png or FILE.csv, or use - for CSV on standard output");
 }
 
 }  // namespace
@@ -121,11 +126,13 @@ ChartOptions parseOptions(int argc, const char* const argv[]) {
         }
         if (word != "--illuminant" && word != "--observer" && word != "--colours" &&
             word != "--output") {
-            throw UsageError("unknown option '" + word + "' (see mavo-chart --help)");
+            throw UsageError("unknown option " + quotedArgument(word) +
+                             " (see mavo-chart --help)");
         }
         if (!hasValue) {
             if (i + 1 >= argc) {
-                throw UsageError("option '" + word + "' needs a value (see mavo-chart --help)");
+                throw UsageError("option " + quotedArgument(word) +
+                                 " needs a value (see mavo-chart --help)");
             }
             value = argv[++i];
         }
@@ -149,12 +156,12 @@ ChartOptions parseOptions(int argc, const char* const argv[]) {
                 "lookup needs a colour, #rrggbb (quote it, or the shell drops it) or rrggbb");
         }
         if (positional.size() > 2) {
-            throw UsageError("lookup takes one colour, not '" + positional[2] + "'");
+            throw UsageError("lookup takes one colour, not " + quotedArgument(positional[2]));
         }
         const std::optional<Rgb8> colour = parseHexColour(positional[1]);
         if (!colour) {
-            throw UsageError("malformed colour '" + positional[1] +
-                             "': give six hexadecimal digits, #rrggbb");
+            throw UsageError("malformed colour " + quotedArgument(positional[1]) +
+                             ": give six hexadecimal digits, #rrggbb");
         }
         options.lookupColour = *colour;
         if (outputGiven) {
@@ -163,7 +170,8 @@ ChartOptions parseOptions(int argc, const char* const argv[]) {
         return options;
     }
     if (!positional.empty()) {
-        throw UsageError("unexpected argument '" + positional[0] + "' (see mavo-chart --help)");
+        throw UsageError("unexpected argument " + quotedArgument(positional[0]) +
+                         " (see mavo-chart --help)");
     }
     if (!outputGiven) {
         throw UsageError(

@@ -1,14 +1,20 @@
 // mavo-chart: the interference colour chart without a display, as PNG or CSV, and the way back
 // from a colour to its retardations.
+#include <unistd.h>
+
 #include <cstdio>
 #include <exception>
+#include <new>
 
 #include "export/chart_options.h"
 #include "export/chart_raster.h"
 #include "export/csv_writer.h"
+#include "export/message_text.h"
 #include "export/output_file.h"
 #include "export/png_writer.h"
 #include "export/retardation_lookup.h"
+#include "export/standard_streams.h"
+#include "export/temporary_file.h"
 
 namespace mavo {
 namespace {
@@ -50,16 +56,39 @@ int run(int argc, const char* const argv[]) {
     return 0;
 }
 
+// Every failure ends the same way: one line on standard error and status 2. The line is written
+// without allocating, since it may report that memory ran out.
+int reportFailure(const char* reason) {
+    std::fputs("mavo-chart: ", stderr);
+    writePrintable(stderr, reason);
+    std::fputc('\n', stderr);
+    return 2;
+}
+
+// The last resort, instead of abort(): std::terminate is what remains when even the exception
+// that reports memory running out cannot be made. Nothing here allocates.
+[[noreturn]] void endWithoutAbort() {
+    removeTemporaryFileNow();
+    std::fputs("mavo-chart: out of memory, or an internal failure\n", stderr);
+    std::fflush(stderr);
+    _exit(2);
+}
+
 }  // namespace
 }  // namespace mavo
 
 int main(int argc, char* argv[]) {
+    std::set_terminate(mavo::endWithoutAbort);
+    mavo::prepareStandardStreams();
     try {
-        return mavo::run(argc, argv);
-    } catch (const mavo::UsageError& error) {
-        std::fprintf(stderr, "mavo-chart: %s\n", error.what());
-    } catch (const mavo::OutputError& error) {
-        std::fprintf(stderr, "mavo-chart: %s\n", error.what());
+        const int status = mavo::run(argc, argv);
+        mavo::closeStandardOutput();
+        return status;
+    } catch (const std::bad_alloc&) {
+        return mavo::reportFailure("out of memory");
+    } catch (const std::exception& error) {
+        return mavo::reportFailure(error.what());
+    } catch (...) {
+        return mavo::reportFailure("unexpected failure");
     }
-    return 2;
 }

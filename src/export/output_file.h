@@ -8,15 +8,23 @@
 
 namespace mavo {
 
-// A file that could not be written; the message names it and says why.
+// A file that could not be written; the message names it and says why, in one line.
 class OutputError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
-// "-" writes to standard output. Any other path: `write` fills a temporary file in the same
-// folder, which then replaces `path` by rename, so a reader never sees half a file and a failure
-// leaves nothing behind. Throws OutputError.
+// "-" writes to standard output. A path that names a regular file, or nothing yet, is written
+// through a temporary file in the same folder that then takes its place by rename(2): a reader
+// never sees half a file, and a failure or an interrupting signal leaves the old file as it was.
+// A symbolic link is followed, and the file it leads to is the one replaced. A file the user may
+// not write is refused; a replaced file keeps its permission bits, and its owner and group where
+// the user may give them. Anything else that can be opened for writing (a FIFO, a terminal,
+// /dev/null, /dev/stdout) is written directly. Throws OutputError.
 void writeOutput(const std::string& path, const std::function<void(std::FILE*)>& write);
+
+// True when `path` leads to something that writeOutput writes directly: neither a regular file
+// nor a folder nor nothing, or an open descriptor such as /dev/stdout.
+bool isWrittenDirectly(const std::string& path);
 
 }  // namespace mavo
