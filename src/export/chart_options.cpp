@@ -53,6 +53,8 @@ bool endsWith(const std::string& text, const std::string& ending) {
            text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
 }
 
+}  // namespace
+
 int illuminantCodeOf(const std::string& name) {
     for (const IlluminantChoice& choice : illuminantChoices) {
         if (lowerCase(name) == choice.shortName) {
@@ -82,6 +84,8 @@ ColourMode colourModeOf(const std::string& name) {
     }
     throw UsageError("unknown colours '" + name + "': use chart or srgb");
 }
+
+namespace {
 
 OutputFormat formatOf(const std::string& path) {
     const std::string lower = lowerCase(path);

@@ -1,11 +1,13 @@
 // mavo-chart: the interference colour chart without a display, as PNG or CSV, and the way back
 // from a colour to its retardations.
 #include <cstdio>
+#include <cstring>
 #include <exception>
 
 #include "export/chart_options.h"
 #include "export/chart_raster.h"
 #include "export/csv_writer.h"
+#include "export/michel_levy_command.h"
 #include "export/output_file.h"
 #include "export/png_writer.h"
 #include "export/retardation_lookup.h"
@@ -30,6 +32,9 @@ void printLookup(const ChartOptions& options, const std::vector<ChartRow>& rows)
 }
 
 int run(int argc, const char* const argv[]) {
+    if (argc > 1 && std::strcmp(argv[1], "michel-levy") == 0) {
+        return runMichelLevy(argc - 1, argv + 1);
+    }
     const ChartOptions options = parseOptions(argc, argv);
     if (options.command == Command::help) {
         std::fputs(kUsageText, stdout);
