@@ -71,12 +71,6 @@ void clipToField(cairo_t* cr, const MichelLevyLayout& layout) {
 
 void useInk(cairo_t* cr) { cairo_set_source_rgb(cr, kInk.red, kInk.green, kInk.blue); }
 
-std::string shortNumber(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
-}
-
 // Order boundaries as on mavo's chart, every 551 nm: a light line with a dark edge, dashed, so
 // they differ from the birefringence lines and read on every colour.
 void drawOrderBoundaries(cairo_t* cr, const MichelLevyLayout& layout) {
@@ -158,14 +152,14 @@ void drawRetardationAxis(cairo_t* cr, const MichelLevyLayout& layout) {
     useFont(cr, kSmallLabelSize);
     // Every tick gets its number where the widest number fits with room to spare.
     const double tickGap = layout.x(kRetardationTickNm) - layout.x(0.0);
-    const bool labelEveryTick = textWidth(cr, shortNumber(kFieldRetardationNm)) * 1.6 < tickGap;
+    const bool labelEveryTick = textWidth(cr, numberText(kFieldRetardationNm)) * 1.6 < tickGap;
     for (const Tick& tick : retardationTicks(labelEveryTick)) {
         const bool major = std::fmod(tick.value, kRetardationMajorTickNm) == 0.0;
         const double x = layout.x(tick.value);
         drawTick(cr, x, bottom, x, bottom + (major ? kMajorTick : kMinorTick));
         if (tick.labelled) {
             useFont(cr, major ? kLabelSize : kSmallLabelSize, major ? Weight::bold : Weight::normal);
-            showText(cr, x, bottom + kMajorTick + kLabelGap + kLabelSize, shortNumber(tick.value),
+            showText(cr, x, bottom + kMajorTick + kLabelGap + kLabelSize, numberText(tick.value),
                      Align::centre);
         }
     }
@@ -196,14 +190,14 @@ void drawThicknessAxis(cairo_t* cr, const MichelLevyLayout& layout, double secti
     useInk(cr);
     useFont(cr, kLabelSize);
     const double sectionY = layout.y(sectionUm);
-    const std::string sectionText = shortNumber(sectionUm) + " µm";
+    const std::string sectionText = numberText(sectionUm) + " µm";
     for (const Tick& tick : thicknessTicks(layout, 3.0, 2.2 * kLabelSize)) {
         const double y = layout.y(tick.value);
         drawTick(cr, layout.fieldLeft, y, layout.fieldLeft - (tick.labelled ? kMajorTick : kMinorTick), y);
         // The section's own label takes the place of a number it would cover.
         if (tick.labelled && std::abs(y - sectionY) > 1.4 * kLabelSize) {
             showText(cr, layout.fieldLeft - kMajorTick - kLabelGap, y + 0.36 * kLabelSize,
-                     shortNumber(tick.value), Align::right);
+                     numberText(tick.value), Align::right);
         }
     }
     useFont(cr, kLabelSize, Weight::bold);
@@ -257,7 +251,7 @@ void drawMarkLabels(cairo_t* cr, const MichelLevyLayout& layout,
     std::vector<Box> taken;
     for (const BirefringenceMark& mark : marks) {
         const LineExit exit = lineExit(mark.birefringence, layout.maxThicknessUm);
-        const std::string text = mark.name + " " + shortNumber(mark.birefringence);
+        const std::string text = mark.name + " " + numberText(mark.birefringence);
         const double x2 = layout.x(exit.retardationNm), y2 = layout.y(exit.thicknessUm);
         const double x0 = layout.x(0.0), y0 = layout.y(0.0);
         Box box{};
@@ -303,8 +297,8 @@ void drawTitleAndCaption(cairo_t* cr, const MichelLevyLayout& layout,
     useFont(cr, kCaptionSize);
     showText(cr, layout.fieldLeft, kPageHeightPt - 20.0, caption);
     showText(cr, layout.fieldLeft, kPageHeightPt - 10.0,
-             "Section of " + shortNumber(options.thicknessUm) +
-                 " µm: heavy line. Order boundaries every " + shortNumber(kOrderNm) +
+             "Section of " + numberText(options.thicknessUm) +
+                 " µm: heavy line. Order boundaries every " + numberText(kOrderNm) +
                  " nm: dashed. Drawn by mavo-chart.");
 }
 

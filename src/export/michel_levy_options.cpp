@@ -88,72 +88,68 @@ BirefringenceMark markOf(const std::string& text) {
     return {name, birefringence};
 }
 
-std::string shortText(double number) {
+// Each option and what its value sets.
+struct OptionRule {
+    const char* name;
+    void (*apply)(MichelLevyOptions& options, const std::string& value);
+};
+
+const OptionRule kOptionRules[] = {
+    {"--illuminant", [](MichelLevyOptions& o, const std::string& v) { o.illuminantCode = illuminantCodeOf(v); }},
+    {"--observer", [](MichelLevyOptions& o, const std::string& v) { o.observerCode = observerCodeOf(v); }},
+    {"--colours", [](MichelLevyOptions& o, const std::string& v) { o.colours = colourModeOf(v); }},
+    {"--output",
+     [](MichelLevyOptions& o, const std::string& v) {
+         o.format = formatOf(v);
+         o.output = v;
+     }},
+    {"--dpi", [](MichelLevyOptions& o, const std::string& v) { o.dpi = dotsPerInch(v); }},
+    {"--max-thickness",
+     [](MichelLevyOptions& o, const std::string& v) { o.maxThicknessUm = positiveNumber("--max-thickness", v); }},
+    {"--thickness",
+     [](MichelLevyOptions& o, const std::string& v) { o.thicknessUm = positiveNumber("--thickness", v); }},
+    {"--mark", [](MichelLevyOptions& o, const std::string& v) { o.marks.push_back(markOf(v)); }},
+};
+
+}  // namespace
+
+std::string numberText(double number) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", number);
     return text;
 }
 
-}  // namespace
-
 MichelLevyOptions parseMichelLevyOptions(int argc, const char* const argv[]) {
     MichelLevyOptions options;
-    bool outputGiven = false;
     for (int i = 1; i < argc; ++i) {
-        std::string word = argv[i];
+        const std::string word = argv[i];
         if (word == "--help" || word == "-h") {
             options.help = true;
             return options;
         }
-        if (word.size() < 2 || word[0] != '-') {
-            throw UsageError("unexpected argument '" + word + "' (see mavo-chart --help)");
-        }
-        std::string value;
-        bool hasValue = false;
         const auto equals = word.find('=');
+        const std::string name = word.substr(0, equals);
+        const auto rule = std::find_if(std::begin(kOptionRules), std::end(kOptionRules),
+                                       [&name](const OptionRule& r) { return name == r.name; });
+        if (rule == std::end(kOptionRules)) {
+            throw UsageError(name.size() > 1 && name[0] == '-'
+                                 ? "unknown option '" + name + "' for michel-levy (see mavo-chart --help)"
+                                 : "unexpected argument '" + word + "' (see mavo-chart --help)");
+        }
         if (equals != std::string::npos) {
-            value = word.substr(equals + 1);
-            word = word.substr(0, equals);
-            hasValue = true;
-        }
-        static const char* const known[] = {"--illuminant", "--observer",      "--colours",
-                                            "--output",     "--dpi",           "--max-thickness",
-                                            "--thickness",  "--mark"};
-        if (std::find(std::begin(known), std::end(known), word) == std::end(known)) {
-            throw UsageError("unknown option '" + word + "' for michel-levy (see mavo-chart --help)");
-        }
-        if (!hasValue) {
-            if (i + 1 >= argc) {
-                throw UsageError("option '" + word + "' needs a value (see mavo-chart --help)");
-            }
-            value = argv[++i];
-        }
-        if (word == "--illuminant") {
-            options.illuminantCode = illuminantCodeOf(value);
-        } else if (word == "--observer") {
-            options.observerCode = observerCodeOf(value);
-        } else if (word == "--colours") {
-            options.colours = colourModeOf(value);
-        } else if (word == "--output") {
-            options.format = formatOf(value);
-            options.output = value;
-            outputGiven = true;
-        } else if (word == "--dpi") {
-            options.dpi = dotsPerInch(value);
-        } else if (word == "--max-thickness") {
-            options.maxThicknessUm = positiveNumber(word, value);
-        } else if (word == "--thickness") {
-            options.thicknessUm = positiveNumber(word, value);
+            rule->apply(options, word.substr(equals + 1));
+        } else if (i + 1 < argc) {
+            rule->apply(options, argv[++i]);
         } else {
-            options.marks.push_back(markOf(value));
+            throw UsageError("option '" + name + "' needs a value (see mavo-chart --help)");
         }
     }
     if (options.thicknessUm > options.maxThicknessUm) {
-        throw UsageError("--thickness " + shortText(options.thicknessUm) +
+        throw UsageError("--thickness " + numberText(options.thicknessUm) +
                          " lies above the top of the chart, --max-thickness " +
-                         shortText(options.maxThicknessUm));
+                         numberText(options.maxThicknessUm));
     }
-    if (!outputGiven) {
+    if (options.output.empty()) {
         throw UsageError("say where the chart goes: --output FILE.pdf, FILE.svg or FILE.png "
                          "(see mavo-chart --help)");
     }

@@ -37,6 +37,9 @@ struct MichelLevyOptions {
     std::vector<BirefringenceMark> marks;
 };
 
+// A number as a user writes it: 30, 12.5, 0.009 (six significant digits at most).
+std::string numberText(double number);
+
 // argv[0] is the subcommand's own name, "michel-levy". Throws UsageError.
 MichelLevyOptions parseMichelLevyOptions(int argc, const char* const argv[]);
 
