@@ -5,6 +5,7 @@
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <cstdio>
 #include <memory>
@@ -74,6 +75,19 @@ void writeRaster(std::FILE* file, const MichelLevyOptions& options, const std::v
     check(cairo_surface_write_to_png_stream(surface.get(), writeToFile, file));
 }
 
+// Cairo and fontconfig keep the faces, patterns and configuration they have loaded until the
+// process ends. Handing them back once the file is written, or has failed, leaves a leak checker
+// nothing to report but real leaks.
+struct FontCachesRelease {
+    FontCachesRelease() = default;
+    FontCachesRelease(const FontCachesRelease&) = delete;
+    FontCachesRelease& operator=(const FontCachesRelease&) = delete;
+    ~FontCachesRelease() {
+        cairo_debug_reset_static_data();
+        FcFini();
+    }
+};
+
 }  // namespace
 
 int runMichelLevy(int argc, const char* const argv[]) {
@@ -84,6 +98,7 @@ int runMichelLevy(int argc, const char* const argv[]) {
     }
     const std::vector<ChartRow> rows =
         computeChartRows(options.colours, options.illuminantCode, options.observerCode);
+    const FontCachesRelease release;
     writeOutput(options.output, [&options, &rows](std::FILE* file) {
         if (options.format == MichelLevyFormat::png) {
             writeRaster(file, options, rows);
