@@ -1,6 +1,7 @@
 // The Michel-Levy chart's geometry.
 #include "export/michel_levy_layout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -16,6 +17,9 @@ constexpr double kLeftMargin = 74.0;
 constexpr double kRightMargin = 52.0;
 constexpr double kTopMargin = 84.0;
 constexpr double kBottomMargin = 96.0;
+
+// Enough widening steps for any thickness the command line accepts.
+constexpr int kMaximumWidening = 40;
 
 double snapped(double points, double pixelsPerPoint) {
     if (pixelsPerPoint <= 0.0) {
@@ -85,15 +89,16 @@ std::vector<Tick> retardationTicks(bool labelEveryTick) {
 std::vector<Tick> thicknessTicks(const MichelLevyLayout& layout, double minimumTickGap,
                                  double minimumLabelGap) {
     const double pointsPerUm = (layout.fieldBottom - layout.fieldTop) / layout.maxThicknessUm;
-    // The usual steps, widened by 2, 2.5 and 2 in turn (5, 10, 25, 50, 100, ...) until they fit.
+    // The usual steps; on a tall chart the ticks widen to 10, 25, 50, 100, ... µm and the labels
+    // to twice, four times, ... the tick, until they fit.
     double tick = kThicknessTickUm;
-    double label = kThicknessLabelUm;
     const double widen[] = {2.0, 2.5, 2.0};
-    for (int k = 0; tick * pointsPerUm < minimumTickGap; ++k) {
+    for (int k = 0; tick * pointsPerUm < minimumTickGap && k < kMaximumWidening; ++k) {
         tick *= widen[k % 3];
     }
-    for (int k = 0; label * pointsPerUm < minimumLabelGap || std::fmod(label, tick) != 0.0; ++k) {
-        label *= widen[k % 3];
+    double label = std::max(kThicknessLabelUm, 2.0 * tick);
+    for (int k = 0; label * pointsPerUm < minimumLabelGap && k < kMaximumWidening; ++k) {
+        label *= 2.0;
     }
     std::vector<Tick> ticks;
     // A little slack, so that a top of 50 µm given as 50.0000001 still carries its tick.

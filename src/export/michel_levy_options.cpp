@@ -53,8 +53,9 @@ bool readNumber(const std::string& text, double& number) {
 
 double positiveNumber(const std::string& option, const std::string& text) {
     double number = 0.0;
-    if (!readNumber(text, number) || number <= 0.0) {
-        throw UsageError(option + " needs a positive number of micrometres, not '" + text + "'");
+    if (!readNumber(text, number) || number <= 0.0 || number > kLargestThicknessUm) {
+        throw UsageError(option + " needs a positive number of micrometres, at most " +
+                         numberText(kLargestThicknessUm) + ", not '" + text + "'");
     }
     return number;
 }

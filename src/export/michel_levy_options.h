@@ -22,6 +22,8 @@ constexpr int kMinimumDpi = 50;
 // for a screen or a printer but a mistake.
 constexpr int kMaximumDpi = 600;
 constexpr double kDefaultMaxThicknessUm = 50.0;
+// A centimetre: far beyond any section, yet every length on the chart stays a plain number.
+constexpr double kLargestThicknessUm = 10000.0;
 constexpr double kDefaultSectionThicknessUm = 30.0;  // the standard petrographic thin section
 
 struct MichelLevyOptions {

@@ -318,6 +318,8 @@ TEST(MichelLevy, BadInputGetsOneLineStatusTwoAndNoFile) {
         {{"--thickness", "thirty", "--output", png}, "not 'thirty'"},
         {{"--max-thickness", "0", "--output", png}, "--max-thickness needs a positive number"},
         {{"--max-thickness=nan", "--output", png}, "not 'nan'"},
+        {{"--max-thickness", "1e400", "--output", png}, "not '1e400'"},
+        {{"--max-thickness", "20000", "--output", png}, "at most 10000"},
         {{"--thickness", "60", "--output", png}, "--thickness 60 lies above"},
         {{"--mark", "=0.009", "--output", png}, "has no name"},
         {{"--mark", "quartz", "--output", png}, "--mark needs NAME=BIREFRINGENCE"},

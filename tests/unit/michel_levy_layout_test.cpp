@@ -92,5 +92,39 @@ TEST(MichelLevyLayout, RasterFieldEdgesFallOnWholePixels) {
     }
 }
 
+TEST(MichelLevyLayout, ThicknessTicksEveryFiveMicrometresLabelledEveryTenOrWiderWhenTall) {
+    const MichelLevyLayout usual = michelLevyLayout(50.0, 0.0);
+    std::vector<double> values, labelled;
+    for (const Tick& tick : thicknessTicks(usual, 3.0, 16.0)) {
+        values.push_back(tick.value);
+        if (tick.labelled) {
+            labelled.push_back(tick.value);
+        }
+    }
+    EXPECT_EQ(values, (std::vector<double>{0, 5, 10, 15, 20, 25, 30, 35, 40, 45, 50}));
+    EXPECT_EQ(labelled, (std::vector<double>{0, 10, 20, 30, 40, 50}));
+
+    for (double top : {37.5, 400.0, 10000.0}) {
+        SCOPED_TRACE(top);
+        const MichelLevyLayout layout = michelLevyLayout(top, 0.0);
+        const std::vector<Tick> ticks = thicknessTicks(layout, 3.0, 16.0);
+        ASSERT_GE(ticks.size(), 2u);
+        const double step = ticks[1].value - ticks[0].value;
+        EXPECT_GE(layout.y(0.0) - layout.y(step), 3.0) << "ticks apart";
+        EXPECT_LE(ticks.back().value, top);
+        EXPECT_GT(ticks.back().value + step, top) << "up to the top";
+        double lastLabel = -1.0;
+        for (const Tick& tick : ticks) {
+            if (tick.labelled) {
+                if (lastLabel >= 0.0) {
+                    EXPECT_GE(layout.y(lastLabel) - layout.y(tick.value), 16.0) << "labels apart";
+                }
+                lastLabel = tick.value;
+            }
+        }
+        EXPECT_TRUE(ticks.front().labelled);
+    }
+}
+
 }  // namespace
 }  // namespace mavo
