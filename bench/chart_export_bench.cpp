@@ -1,5 +1,6 @@
 // mavo-chart as a whole process: start, compute, write, exit. Real time per run, since the work
-// happens in the child. PNG and CSV side by side in one run, for one illuminant (D68).
+// happens in the child. PNG and CSV of the chart, and the Michel-Levy chart as PDF, SVG and PNG,
+// side by side in one run, for one illuminant (D68).
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -36,10 +37,11 @@ std::string scratchFile(const char* name) {
     return std::string(tmp != nullptr ? tmp : "/tmp") + "/mavo_chart_bench_" + name;
 }
 
-void exportChart(benchmark::State& state, const char* name) {
+void exportChart(benchmark::State& state, const char* name, std::vector<std::string> command = {}) {
     const std::string output = scratchFile(name);
+    command.insert(command.end(), {"--illuminant", "d68", "--output", output});
     for (auto _ : state) {
-        if (!runChart({"--illuminant", "d68", "--output", output})) {
+        if (!runChart(command)) {
             state.SkipWithError("mavo-chart failed");
             break;
         }
@@ -49,9 +51,19 @@ void exportChart(benchmark::State& state, const char* name) {
 
 void pngExport(benchmark::State& state) { exportChart(state, "chart.png"); }
 void csvExport(benchmark::State& state) { exportChart(state, "chart.csv"); }
+// The Michel-Levy chart with two marked lines, as a user would draw it.
+void michelLevy(benchmark::State& state, const char* name) {
+    exportChart(state, name, {"michel-levy", "--mark", "quartz=0.009", "--mark", "calcite=0.172"});
+}
+void michelLevyPdf(benchmark::State& state) { michelLevy(state, "michel_levy.pdf"); }
+void michelLevySvg(benchmark::State& state) { michelLevy(state, "michel_levy.svg"); }
+void michelLevyPng(benchmark::State& state) { michelLevy(state, "michel_levy.png"); }
 
 BENCHMARK(pngExport)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(csvExport)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(michelLevyPdf)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(michelLevySvg)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(michelLevyPng)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -14,6 +14,7 @@ namespace mavo {
 const char* const kUsageText =
     "Usage: mavo-chart [OPTION]... --output FILE\n"
     "       mavo-chart lookup COLOUR [OPTION]...\n"
+    "       mavo-chart michel-levy [OPTION]... --output FILE\n"
     "\n"
     "Writes the interference colour chart of mavo without a display: the colours that a\n"
     "birefringent plate shows between crossed polarisers, for retardations of 0 to 2497.5 nm in\n"
@@ -34,10 +35,21 @@ const char* const kUsageText =
     "                     retardation_nm, X, Y, Z, R, G, B (0-1) and the colour as #rrggbb\n"
     "  --help             show this text and exit\n"
     "\n"
+    "michel-levy draws the Michel-Levy chart: retardation 0 to 2500 nm across, section\n"
+    "thickness up the side, the lines of constant birefringence from the origin labelled where\n"
+    "they leave the chart, the orders named. Besides --illuminant, --observer and --colours:\n"
+    "  --output FILE      FILE.pdf (vector, A4 landscape, its text searchable), FILE.svg\n"
+    "                     (vector) or FILE.png (raster)\n"
+    "  --dpi N            resolution of the PNG, 50 to 600 dots per inch (default 150)\n"
+    "  --max-thickness UM top of the thickness axis in micrometres (default 50)\n"
+    "  --thickness UM     the section thickness, drawn as a heavy line (default 30)\n"
+    "  --mark NAME=DN     an extra line of birefringence DN, labelled NAME; repeatable\n"
+    "\n"
     "Examples:\n"
     "  mavo-chart --illuminant d65 --output chart.png\n"
     "  mavo-chart --colours srgb --output - | head\n"
     "  mavo-chart lookup '#d4a05a' --colours srgb\n"
+    "  mavo-chart michel-levy --mark quartz=0.009 --mark calcite=0.172 --output chart.pdf\n"
     "\n"
     "Exit status: 0 on success, 2 for a wrong command line or an output that cannot be written.\n"
     "See mavo-chart(1) for the colour modes and the columns.\n";
@@ -54,6 +66,8 @@ bool endsWith(const std::string& text, const std::string& ending) {
     return text.size() >= ending.size() &&
            text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
 }
+
+}  // namespace
 
 int illuminantCodeOf(const std::string& name) {
     for (const IlluminantChoice& choice : illuminantChoices) {
@@ -84,6 +98,8 @@ ColourMode colourModeOf(const std::string& name) {
     }
     throw UsageError("unknown colours " + quotedArgument(name) + ": use chart or srgb");
 }
+
+namespace {
 
 OutputFormat formatOf(const std::string& path) {
     const std::string lower = lowerCase(path);

@@ -34,6 +34,11 @@ ChartOptions parseOptions(int argc, const char* const argv[]);
 // The --help text.
 extern const char* const kUsageText;
 
+// The values of --illuminant, --observer and --colours, shared by every command. Throw UsageError.
+int illuminantCodeOf(const std::string& name);
+int observerCodeOf(const std::string& degrees);
+ColourMode colourModeOf(const std::string& name);
+
 // The short name of an illuminant code ("d68"), and the name of an observer code ("2-degree").
 std::string illuminantShortName(int illuminantCode);
 std::string observerName(int observerCode);

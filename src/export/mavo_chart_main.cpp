@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <new>
 
@@ -10,6 +11,7 @@
 #include "export/chart_raster.h"
 #include "export/csv_writer.h"
 #include "export/message_text.h"
+#include "export/michel_levy_command.h"
 #include "export/output_file.h"
 #include "export/png_writer.h"
 #include "export/retardation_lookup.h"
@@ -36,6 +38,9 @@ void printLookup(const ChartOptions& options, const std::vector<ChartRow>& rows)
 }
 
 int run(int argc, const char* const argv[]) {
+    if (argc > 1 && std::strcmp(argv[1], "michel-levy") == 0) {
+        return runMichelLevy(argc - 1, argv + 1);
+    }
     const ChartOptions options = parseOptions(argc, argv);
     if (options.command == Command::help) {
         std::fputs(kUsageText, stdout);

@@ -1,0 +1,160 @@
+// Parsing the options of `mavo-chart michel-levy`. Like the other commands, an option takes its
+// value as the next word or after "=".
+#include "export/michel_levy_options.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "export/chart_options.h"
+
+namespace mavo {
+namespace {
+
+// Above this a line would leave the chart within a fraction of a micrometre of the origin;
+// the strongest birefringence of a common mineral (rutile) is below 0.3.
+constexpr double kMaximumMarkBirefringence = 1.0;
+
+bool hasEnding(const std::string& path, const char* ending) {
+    std::string lower = path;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string end = ending;
+    return lower.size() > end.size() && lower.compare(lower.size() - end.size(), end.size(), end) == 0;
+}
+
+MichelLevyFormat formatOf(const std::string& path) {
+    if (hasEnding(path, ".pdf")) {
+        return MichelLevyFormat::pdf;
+    }
+    if (hasEnding(path, ".svg")) {
+        return MichelLevyFormat::svg;
+    }
+    if (hasEnding(path, ".png")) {
+        return MichelLevyFormat::png;
+    }
+    throw UsageError("cannot tell the format of '" + path +
+                     "': name the Michel-Levy chart FILE.pdf, FILE.svg or FILE.png");
+}
+
+// A whole decimal number, nothing before or after it; nothing if the text is anything else.
+bool readNumber(const std::string& text, double& number) {
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])) != 0) {
+        return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    number = std::strtod(text.c_str(), &end);
+    return errno == 0 && end == text.c_str() + text.size() && std::isfinite(number);
+}
+
+double positiveNumber(const std::string& option, const std::string& text) {
+    double number = 0.0;
+    if (!readNumber(text, number) || number <= 0.0 || number > kLargestThicknessUm) {
+        throw UsageError(option + " needs a positive number of micrometres, at most " +
+                         numberText(kLargestThicknessUm) + ", not '" + text + "'");
+    }
+    return number;
+}
+
+int dotsPerInch(const std::string& text) {
+    double number = 0.0;
+    if (!readNumber(text, number) || number != std::floor(number) || number < kMinimumDpi ||
+        number > kMaximumDpi) {
+        throw UsageError("--dpi needs a whole number from " + std::to_string(kMinimumDpi) + " to " +
+                         std::to_string(kMaximumDpi) + ", not '" + text + "'");
+    }
+    return static_cast<int>(number);
+}
+
+BirefringenceMark markOf(const std::string& text) {
+    const auto equals = text.rfind('=');
+    if (equals == std::string::npos) {
+        throw UsageError("--mark needs NAME=BIREFRINGENCE, as in quartz=0.009, not '" + text + "'");
+    }
+    const std::string name = text.substr(0, equals);
+    const std::string value = text.substr(equals + 1);
+    if (std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isspace(c) != 0; })) {
+        throw UsageError("--mark '" + text + "' has no name: give NAME=BIREFRINGENCE, as in quartz=0.009");
+    }
+    double birefringence = 0.0;
+    if (!readNumber(value, birefringence) || birefringence <= 0.0 ||
+        birefringence > kMaximumMarkBirefringence) {
+        throw UsageError("--mark " + name + " needs a birefringence above 0 and at most 1, not '" +
+                         value + "'");
+    }
+    return {name, birefringence};
+}
+
+// Each option and what its value sets.
+struct OptionRule {
+    const char* name;
+    void (*apply)(MichelLevyOptions& options, const std::string& value);
+};
+
+const OptionRule kOptionRules[] = {
+    {"--illuminant", [](MichelLevyOptions& o, const std::string& v) { o.illuminantCode = illuminantCodeOf(v); }},
+    {"--observer", [](MichelLevyOptions& o, const std::string& v) { o.observerCode = observerCodeOf(v); }},
+    {"--colours", [](MichelLevyOptions& o, const std::string& v) { o.colours = colourModeOf(v); }},
+    {"--output",
+     [](MichelLevyOptions& o, const std::string& v) {
+         o.format = formatOf(v);
+         o.output = v;
+     }},
+    {"--dpi", [](MichelLevyOptions& o, const std::string& v) { o.dpi = dotsPerInch(v); }},
+    {"--max-thickness",
+     [](MichelLevyOptions& o, const std::string& v) { o.maxThicknessUm = positiveNumber("--max-thickness", v); }},
+    {"--thickness",
+     [](MichelLevyOptions& o, const std::string& v) { o.thicknessUm = positiveNumber("--thickness", v); }},
+    {"--mark", [](MichelLevyOptions& o, const std::string& v) { o.marks.push_back(markOf(v)); }},
+};
+
+}  // namespace
+
+std::string numberText(double number) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", number);
+    return text;
+}
+
+MichelLevyOptions parseMichelLevyOptions(int argc, const char* const argv[]) {
+    MichelLevyOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word == "--help" || word == "-h") {
+            options.help = true;
+            return options;
+        }
+        const auto equals = word.find('=');
+        const std::string name = word.substr(0, equals);
+        const auto rule = std::find_if(std::begin(kOptionRules), std::end(kOptionRules),
+                                       [&name](const OptionRule& r) { return name == r.name; });
+        if (rule == std::end(kOptionRules)) {
+            throw UsageError(name.size() > 1 && name[0] == '-'
+                                 ? "unknown option '" + name + "' for michel-levy (see mavo-chart --help)"
+                                 : "unexpected argument '" + word + "' (see mavo-chart --help)");
+        }
+        if (equals != std::string::npos) {
+            rule->apply(options, word.substr(equals + 1));
+        } else if (i + 1 < argc) {
+            rule->apply(options, argv[++i]);
+        } else {
+            throw UsageError("option '" + name + "' needs a value (see mavo-chart --help)");
+        }
+    }
+    if (options.thicknessUm > options.maxThicknessUm) {
+        throw UsageError("--thickness " + numberText(options.thicknessUm) +
+                         " lies above the top of the chart, --max-thickness " +
+                         numberText(options.maxThicknessUm));
+    }
+    if (options.output.empty()) {
+        throw UsageError("say where the chart goes: --output FILE.pdf, FILE.svg or FILE.png "
+                         "(see mavo-chart --help)");
+    }
+    return options;
+}
+
+}  // namespace mavo
