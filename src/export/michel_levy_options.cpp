@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "export/chart_options.h"
+#include "export/message_text.h"
 
 namespace mavo {
 namespace {
@@ -36,8 +37,8 @@ MichelLevyFormat formatOf(const std::string& path) {
     if (hasEnding(path, ".png")) {
         return MichelLevyFormat::png;
     }
-    throw UsageError("cannot tell the format of '" + path +
-                     "': name the Michel-Levy chart FILE.pdf, FILE.svg or FILE.png");
+    throw UsageError("cannot tell the format of " + quotedArgument(path) +
+                     ": name the Michel-Levy chart FILE.pdf, FILE.svg or FILE.png");
 }
 
 // A whole decimal number, nothing before or after it; nothing if the text is anything else.
@@ -55,7 +56,7 @@ double positiveNumber(const std::string& option, const std::string& text) {
     double number = 0.0;
     if (!readNumber(text, number) || number <= 0.0 || number > kLargestThicknessUm) {
         throw UsageError(option + " needs a positive number of micrometres, at most " +
-                         numberText(kLargestThicknessUm) + ", not '" + text + "'");
+                         numberText(kLargestThicknessUm) + ", not " + quotedArgument(text));
     }
     return number;
 }
@@ -65,7 +66,7 @@ int dotsPerInch(const std::string& text) {
     if (!readNumber(text, number) || number != std::floor(number) || number < kMinimumDpi ||
         number > kMaximumDpi) {
         throw UsageError("--dpi needs a whole number from " + std::to_string(kMinimumDpi) + " to " +
-                         std::to_string(kMaximumDpi) + ", not '" + text + "'");
+                         std::to_string(kMaximumDpi) + ", not " + quotedArgument(text));
     }
     return static_cast<int>(number);
 }
@@ -73,18 +74,18 @@ int dotsPerInch(const std::string& text) {
 BirefringenceMark markOf(const std::string& text) {
     const auto equals = text.rfind('=');
     if (equals == std::string::npos) {
-        throw UsageError("--mark needs NAME=BIREFRINGENCE, as in quartz=0.009, not '" + text + "'");
+        throw UsageError("--mark needs NAME=BIREFRINGENCE, as in quartz=0.009, not " + quotedArgument(text));
     }
     const std::string name = text.substr(0, equals);
     const std::string value = text.substr(equals + 1);
     if (std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isspace(c) != 0; })) {
-        throw UsageError("--mark '" + text + "' has no name: give NAME=BIREFRINGENCE, as in quartz=0.009");
+        throw UsageError("--mark " + quotedArgument(text) + " has no name: give NAME=BIREFRINGENCE, as in quartz=0.009");
     }
     double birefringence = 0.0;
     if (!readNumber(value, birefringence) || birefringence <= 0.0 ||
         birefringence > kMaximumMarkBirefringence) {
-        throw UsageError("--mark " + name + " needs a birefringence above 0 and at most 1, not '" +
-                         value + "'");
+        throw UsageError("--mark " + quotedArgument(name) +
+                         " needs a birefringence above 0 and at most 1, not " + quotedArgument(value));
     }
     return {name, birefringence};
 }
@@ -134,15 +135,15 @@ MichelLevyOptions parseMichelLevyOptions(int argc, const char* const argv[]) {
                                        [&name](const OptionRule& r) { return name == r.name; });
         if (rule == std::end(kOptionRules)) {
             throw UsageError(name.size() > 1 && name[0] == '-'
-                                 ? "unknown option '" + name + "' for michel-levy (see mavo-chart --help)"
-                                 : "unexpected argument '" + word + "' (see mavo-chart --help)");
+                                 ? "unknown option " + quotedArgument(name) + " for michel-levy (see mavo-chart --help)"
+                                 : "unexpected argument " + quotedArgument(word) + " (see mavo-chart --help)");
         }
         if (equals != std::string::npos) {
             rule->apply(options, word.substr(equals + 1));
         } else if (i + 1 < argc) {
             rule->apply(options, argv[++i]);
         } else {
-            throw UsageError("option '" + name + "' needs a value (see mavo-chart --help)");
+            throw UsageError("option " + quotedArgument(name) + " needs a value (see mavo-chart --help)");
         }
     }
     if (options.thicknessUm > options.maxThicknessUm) {

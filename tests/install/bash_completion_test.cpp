@@ -93,7 +93,7 @@ TEST(BashCompletion, OutputCompletesFileNames) {
     EXPECT_EQ(complete("mavo-chart --illuminant d65 --output=n", folder.path()), Words({"notes.txt"}));
 }
 
-// Every option that `mavo-chart --help` lists is offered after "--".
+// Every option that `mavo-chart --help` lists is offered after "--", with or without a subcommand.
 TEST(BashCompletion, OffersEveryOptionTheHelpLists) {
     const ToolRun help = chartHelp();
     ASSERT_EQ(help.status, 0) << help.errors;
@@ -103,7 +103,11 @@ TEST(BashCompletion, OffersEveryOptionTheHelpLists) {
         listed.insert((*it)[2]);
     }
     ASSERT_GE(listed.size(), 4u) << help.output;
-    const Words offered = complete("mavo-chart --");
+    Words offered = complete("mavo-chart --");
+    for (const char* line : {"mavo-chart lookup ffffff --", "mavo-chart michel-levy --"}) {
+        const Words more = complete(line);
+        offered.insert(more.begin(), more.end());
+    }
     for (const std::string& name : listed) {
         EXPECT_EQ(offered.count(name), 1u) << name << " is in --help but not completed";
     }

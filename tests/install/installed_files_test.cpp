@@ -243,16 +243,22 @@ TEST_F(InstalledFiles, ChartManualPageTellsCommandsOptionsAndExitStatus) {
     }
 }
 
-// The export tool runs where there is no display: it needs no X library at all.
-TEST_F(InstalledFiles, ChartToolRunsWithoutAnyXLibrary) {
+// The export tool runs where there is no display and no toolkit: with DISPLAY unset it still draws,
+// and it links neither Xt nor Motif. (libX11 may come along with cairo's shared library, which
+// carries cairo's X backends; mavo-chart never opens a display.)
+TEST_F(InstalledFiles, ChartToolRunsWithoutADisplayOrToolkit) {
     const ToolRun help = runTool({path(kChartBinary), "--help"});
     EXPECT_EQ(help.status, 0) << help.errors;
     EXPECT_EQ(help.output.rfind("Usage: mavo-chart", 0), 0u) << help.output;
+    const ToolRun chart = runTool({"/usr/bin/env", "-u", "DISPLAY", path(kChartBinary), "--output", "-"});
+    EXPECT_EQ(chart.status, 0) << chart.errors;
+    EXPECT_EQ(chart.output.rfind("retardation_nm,", 0), 0u) << chart.output.substr(0, 80);
     const ToolRun libraries = runTool({MAVO_LDD, path(kChartBinary)});
     ASSERT_EQ(libraries.status, 0) << libraries.errors;
     EXPECT_NE(libraries.output.find("libpng16"), std::string::npos) << libraries.output;
-    for (const char* x : {"libX11", "libXt", "libXm", "libxcb"}) {
-        EXPECT_EQ(libraries.output.find(x), std::string::npos) << x << " in " << libraries.output;
+    for (const char* toolkit : {"libXt", "libXm"}) {
+        EXPECT_EQ(libraries.output.find(toolkit), std::string::npos)
+            << toolkit << " in " << libraries.output;
     }
 }
 
