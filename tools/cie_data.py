@@ -10,7 +10,7 @@ from decimal import ROUND_HALF_UP, Decimal
 
 FIRST_NM, LAST_NM, STEP_NM = 380, 780, 5
 WAVELENGTHS = tuple(range(FIRST_NM, LAST_NM + 1, STEP_NM))
-DEFAULT_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "data", "cie")
+DEFAULT_DIR = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "data", "cie"))
 
 OBSERVER_2DEG = "cie1931_2deg_5nm.csv"
 OBSERVER_10DEG = "cie1964_10deg_5nm.csv"

@@ -41,8 +41,8 @@ from fractions import Fraction
 import cie_data
 from cie_data import WAVELENGTHS, four_decimals, read_rows, round_half_up, three_figures_four_decimals
 
-DEFAULT_OUTPUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "tests", "unit",
-                              "golden_data.h")
+DEFAULT_OUTPUT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "tests",
+                                               "unit", "golden_data.h"))
 
 STEPS = 1000
 BLOCK_ROWS = 100

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,15 @@
 #include "unit/golden_data.h"
 
 namespace mavo {
+namespace golden {
+
+// Names a chart in failure messages, where gtest would print its bytes.
+void PrintTo(const Chart& chart, std::ostream* out) {
+    *out << "illuminant " << chart.illuminant << ", observer " << chart.observer;
+}
+
+}  // namespace golden
+
 namespace {
 
 using golden::Chart;
