@@ -1,5 +1,5 @@
-// Child processes for end-to-end tests: output goes to files in a temporary directory, so a
-// chatty child can never block on a full pipe.
+// Starting the processes of the tests with posix_spawn; and child processes whose output goes to
+// files in a temporary directory, so that a chatty child can never block on a full pipe.
 #include "support/child_process.h"
 
 #include <fcntl.h>
