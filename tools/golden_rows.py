@@ -23,7 +23,7 @@ tests can tell a wrong chart from a right one:
   divided by its largest component when that exceeds 1; in binary floating point, in the program's order.
 
 For every chart (the eleven illuminants of the setup window under both observers) the header holds a few
-rows in full and a checksum of every row in blocks of 100. The checksum is FNV-1a (64 bits) over the
+rows to twelve significant figures and a checksum of every row in blocks of 100. The checksum is FNV-1a (64 bits) over the
 16-bit channel each component asks the X server for, 65535 c truncated, two bytes little-endian, in row
 order, red, green, blue. A component whose 65535 c lies within 1e-6 of a whole number could truncate
 either way under noise of the last bits (another compiler, fused multiply-add); such components are left
@@ -213,6 +213,13 @@ def literal(value):
     return repr(float(value))
 
 
+def computed_literal(value):
+    """A computed chart component to twelve significant figures: the tests compare it within 1e-9, and
+    the text does not change with the last bits of another C library's cosine."""
+    text = f"{value:.12g}"
+    return text if any(c in text for c in ".e") else text + ".0"
+
+
 def render(cie_dir):
     cmfs = observers(cie_dir)
     spds = illuminants(cie_dir)
@@ -282,7 +289,7 @@ def render(cie_dir):
     for observer in OBSERVERS:
         for code in OFFERED_ILLUMINANTS:
             rows = chart(cmfs[observer], spds[code], weights)
-            shown = ",\n      ".join(f"{{{i}, {', '.join(repr(v) for v in rows[i])}}}" for i in SHOWN_ROWS)
+            shown = ",\n      ".join(f"{{{i}, {', '.join(computed_literal(v) for v in rows[i])}}}" for i in SHOWN_ROWS)
             sums = [f"0x{h:016x}u" for h in block_checksums(rows)]
             half = len(sums) // 2
             charts.append(f"    {{{code}, {observer},\n"
@@ -292,7 +299,7 @@ def render(cie_dir):
             for i, row in enumerate(rows):
                 for channel, component in enumerate(row):
                     if near_boundary(component):
-                        boundary.append(f"    {{{code}, {observer}, {i}, {channel}, {component!r}}},")
+                        boundary.append(f"    {{{code}, {observer}, {i}, {channel}, {computed_literal(component)}}},")
     out.append(f"inline constexpr std::array<Chart, {len(charts)}> kCharts = {{{{")
     out.extend(charts)
     out.append("}};")
