@@ -68,9 +68,9 @@ XServer::XServer(XServerOptions options) {
     if (pipe2(fds, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
     }
-    // Local connections only (its Unix socket), with the server's default access control; the
-    // standard output goes nowhere, so the server never holds the test's output open for a runner
-    // that waits for it to close.
+    // Local connections only (its Unix socket), with the server's default access control. Its
+    // messages go to the test's standard error; a server that outlived the test would hold that
+    // open for a runner waiting for it to close, hence the parent-death signal (SIGKILL).
     SpawnOptions spawn;
     spawn.argv = {"Xvfb", "-displayfd", "3", "-screen", "0", options.screen, "-noreset", "-nolisten", "tcp"};
     spawn.standardOutput = "/dev/null";

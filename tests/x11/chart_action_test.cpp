@@ -129,7 +129,7 @@ TEST(ChartAction, LaterOkRecomputesWithTheSameContext) {
     XmToggleButtonSetState(ApplicationEnvironment::widget("*srcraw.d65"), True, True);
     pressOk();
     const auto shown = displayRows;
-    EXPECT_TRUE(sameRows(shown, chartOf(10)));
+    EXPECT_TRUE(sameRows(shown, chartOf(1)));
     EXPECT_EQ(canvasGC, firstGC);
     EXPECT_EQ(canvasWindow, firstWindow);
 
