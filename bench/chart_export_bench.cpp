@@ -3,7 +3,6 @@
 // side by side in one run, for one illuminant (D68).
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,23 +10,17 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "support/child_process.h"
 
 namespace {
 
 // Runs mavo-chart with `arguments` to its end; false if it failed.
 bool runChart(const std::vector<std::string>& arguments) {
-    std::vector<std::string> words = {MAVO_CHART_BINARY};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-        return false;
-    }
+    mavo::testing::SpawnOptions options;
+    options.argv = {MAVO_CHART_BINARY};
+    options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
+    options.parentDeathSignal = 0;  // waited for right here; no launcher inside the timing
+    const pid_t pid = mavo::testing::spawnProcess(options);
     int status = 0;
     return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }

@@ -27,7 +27,6 @@ namespace {
 
 using testing::DelayProxy;
 using testing::XServer;
-using testing::XServerOptions;
 
 // The painter as it was before pipelining: XAllocColor waits for each reply before the next
 // request goes out, one round trip per colour. Kept here only to measure against.
@@ -149,14 +148,12 @@ int main(int argc, char** argv) {
     sumTristimulusRows();
     convertAndNormalize();
 
-    XServerOptions options;
-    options.listenTcp = true;
-    XServer server(options);
+    XServer server;
     std::vector<Route> routes;
     routes.push_back({"local", 0, nullptr});
     for (int milliseconds : {0, 2, 10}) {
         routes.push_back({"delay_" + std::to_string(milliseconds) + "ms", milliseconds,
-                          std::make_unique<DelayProxy>(server.tcpPort(),
+                          std::make_unique<DelayProxy>(server.unixSocketPath(),
                                                        std::chrono::milliseconds(milliseconds))});
     }
     for (Route& route : routes) {

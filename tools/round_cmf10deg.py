@@ -1,56 +1,30 @@
 #!/usr/bin/env python3
 """Writes src/colorimetry/observer_10deg.cpp: the CIE 1964 10-degree observer rounded to four decimals.
 
-Usage: tools/round_cmf10deg.py CIE_xyz_1964_10deg.csv > src/colorimetry/observer_10deg.cpp
+Usage: tools/round_cmf10deg.py data/cie/cie1964_10deg_5nm.csv > src/colorimetry/observer_10deg.cpp
 
 The input is the CIE's table (DOI 10.25039/CIE.DS.sqksu2n5), either the published 1 nm file or a
 5 nm extract of it, with or without a "wavelength,xbar,ybar,zbar" header line. Rows at 380, 385, ...,
 780 nm are used. Empty or NaN cells (the CIE leaves z-bar undefined above 559 nm and names zero as its
 extrapolation) are read as 0.
 
-Each value is rounded once, half-up, from its decimal text with Python's decimal module, never through
-a binary float: rounding a binary approximation, or rounding twice, can move a value that ends in 5.
+Each value is rounded once, half-up, from its decimal text (tools/cie_data.py).
 """
 
-import csv
 import sys
-from decimal import ROUND_HALF_UP, Decimal
 
-FIRST_NM, LAST_NM, STEP_NM = 380, 780, 5
-FOUR_DECIMALS = Decimal("0.0001")
-
-
-def cell(text):
-    text = text.strip()
-    if text == "" or text.lower() == "nan":
-        return Decimal(0)
-    return Decimal(text)
+from cie_data import WAVELENGTHS, four_decimals, read_rows
 
 
 def rounded(value):
-    text = format(value.quantize(FOUR_DECIMALS, rounding=ROUND_HALF_UP).normalize(), "f")
+    text = format(four_decimals(value).normalize(), "f")
     return "0.0" if text in ("0", "-0") else text
-
-
-def read_rows(path):
-    rows = {}
-    with open(path, newline="") as f:
-        for fields in csv.reader(f):
-            if not fields or not fields[0].strip().lstrip("-").isdigit():
-                continue  # header line
-            nm = int(fields[0])
-            if FIRST_NM <= nm <= LAST_NM and (nm - FIRST_NM) % STEP_NM == 0:
-                rows[nm] = [cell(x) for x in fields[1:4]]
-    expected = list(range(FIRST_NM, LAST_NM + 1, STEP_NM))
-    if sorted(rows) != expected:
-        sys.exit(f"{path}: expected the rows {FIRST_NM}..{LAST_NM} nm every {STEP_NM} nm")
-    return [rows[nm] for nm in expected]
 
 
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
-    rows = read_rows(sys.argv[1])
+    rows = [row[:3] for row in read_rows(sys.argv[1])]
     out = sys.stdout
     out.write(
         "// CIE 1964 supplementary standard colorimetric observer (10 degrees), rounded to four decimals.\n"
@@ -68,7 +42,7 @@ def main():
         "// Columns: x-bar, y-bar, z-bar; one row per wavelength sample, 380 nm to 780 nm.\n"
         "constexpr ObserverTable cmf10deg = countedRows<kWavelengthSamples, CmfRow>({\n"
     )
-    for nm, values in zip(range(FIRST_NM, LAST_NM + 1, STEP_NM), rows):
+    for nm, values in zip(WAVELENGTHS, rows):
         row = "{" + ", ".join(rounded(v) for v in values) + "},"
         out.write(f"    {row:<28}// {nm}\n")
     out.write("});\n\n}  // namespace mavo\n")

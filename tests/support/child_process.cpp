@@ -1,13 +1,14 @@
-// Child processes for end-to-end tests: output goes to files in a temporary directory, so a
-// chatty child can never block on a full pipe.
+// Starting the processes of the tests with posix_spawn; and child processes whose output goes to
+// files in a temporary directory, so that a chatty child can never block on a full pipe.
 #include "support/child_process.h"
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -16,9 +17,56 @@
 #include <stdexcept>
 #include <thread>
 
+extern char** environ;
+
 namespace mavo::testing {
 
 namespace {
+
+// The descriptor that SpawnOptions::passedFd becomes in the program.
+constexpr int kPassedFd = 3;
+
+// The test's environment with `overrides` ("NAME=value") replacing or adding entries; of two
+// overrides of one name the later wins, as with setenv one after the other.
+std::vector<std::string> mergedEnvironment(const std::vector<std::string>& overrides) {
+    auto name = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+    std::vector<std::string> merged;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        merged.emplace_back(*entry);
+    }
+    for (const std::string& o : overrides) {
+        const auto same = std::find_if(merged.begin(), merged.end(),
+                                       [&](const std::string& e) { return name(e) == name(o); });
+        if (same != merged.end()) {
+            *same = o;
+        } else {
+            merged.push_back(o);
+        }
+    }
+    return merged;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+    std::vector<char*> result;
+    for (std::string& s : strings) {
+        result.push_back(s.data());
+    }
+    result.push_back(nullptr);
+    return result;
+}
+
+// Owns posix_spawn's file actions for the duration of one spawn.
+class FileActions {
+public:
+    FileActions() { posix_spawn_file_actions_init(&actions_); }
+    ~FileActions() { posix_spawn_file_actions_destroy(&actions_); }
+    FileActions(const FileActions&) = delete;
+    FileActions& operator=(const FileActions&) = delete;
+    posix_spawn_file_actions_t* get() { return &actions_; }
+
+private:
+    posix_spawn_file_actions_t actions_;
+};
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -36,6 +84,53 @@ int decodeStatus(int raw) {
 
 }  // namespace
 
+// With a parent-death signal the program is started by a small launcher (tests/support/launcher.cpp)
+// that asks the kernel for the signal and then executes it: posix_spawn runs no code of ours in the child.
+pid_t spawnProcess(const SpawnOptions& options) {
+    if (options.argv.empty()) {
+        throw std::invalid_argument("spawnProcess: no program");
+    }
+    std::vector<std::string> argv;
+    if (options.parentDeathSignal != 0) {
+        argv = {MAVO_TEST_LAUNCHER, std::to_string(getpid()), std::to_string(options.parentDeathSignal)};
+    }
+    argv.insert(argv.end(), options.argv.begin(), options.argv.end());
+    std::vector<std::string> environment = mergedEnvironment(options.environment);
+    std::vector<char*> argvPointers = pointers(argv);
+    std::vector<char*> environmentPointers = pointers(environment);
+
+    FileActions actions;
+    constexpr int kWriteFlags = O_WRONLY | O_CREAT | O_TRUNC;
+    if (!options.standardOutput.empty()) {
+        posix_spawn_file_actions_addopen(actions.get(), 1, options.standardOutput.c_str(), kWriteFlags, 0600);
+    }
+    if (!options.standardError.empty()) {
+        posix_spawn_file_actions_addopen(actions.get(), 2, options.standardError.c_str(), kWriteFlags, 0600);
+    }
+    // A copy above the descriptors the program gets, so that dup2 always has two different ones (dup2
+    // onto itself would leave close-on-exec set).
+    int passed = -1;
+    if (options.passedFd >= 0) {
+        passed = fcntl(options.passedFd, F_DUPFD_CLOEXEC, kPassedFd + 1);
+        if (passed < 0) {
+            throw std::runtime_error("cannot pass a descriptor");
+        }
+        posix_spawn_file_actions_adddup2(actions.get(), passed, kPassedFd);
+    }
+    posix_spawn_file_actions_addclosefrom_np(actions.get(), passed >= 0 ? kPassedFd + 1 : kPassedFd);
+
+    pid_t pid = -1;
+    const int error = posix_spawnp(&pid, argvPointers[0], actions.get(), nullptr, argvPointers.data(),
+                                   environmentPointers.data());
+    if (passed >= 0) {
+        close(passed);
+    }
+    if (error != 0) {
+        throw std::runtime_error("cannot start " + options.argv[0]);
+    }
+    return pid;
+}
+
 ChildProcess::ChildProcess(const std::vector<std::string>& argv,
                            const std::vector<std::string>& environment) {
     char pattern[] = "/tmp/mavo-child-XXXXXX";
@@ -44,35 +139,13 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
     }
     outPath_ = std::string(pattern) + "/stdout";
     errPath_ = std::string(pattern) + "/stderr";
-    const pid_t parent = getpid();
-    pid_ = fork();
-    if (pid_ < 0) {
-        throw std::runtime_error("fork failed");
-    }
-    if (pid_ == 0) {
-        // Ends with the test program, even one that dies without running its destructors.
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent) {
-            _exit(127);
-        }
-        int out = open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(out, 1);
-        dup2(err, 2);
-        for (int fd = 3; fd < 256; ++fd) {
-            close(fd);
-        }
-        for (const std::string& entry : environment) {
-            putenv(const_cast<char*>(entry.c_str()));
-        }
-        std::vector<char*> args;
-        for (const std::string& a : argv) {
-            args.push_back(const_cast<char*>(a.c_str()));
-        }
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
-    }
+    SpawnOptions options;
+    options.argv = argv;
+    options.environment = environment;
+    options.standardOutput = outPath_;
+    options.standardError = errPath_;
+    options.parentDeathSignal = SIGTERM;
+    pid_ = spawnProcess(options);
 }
 
 ChildProcess::~ChildProcess() {

@@ -1,6 +1,8 @@
-// Runs a program the way a user starts it, and collects its exit status and output.
+// Starting the processes of a test (the program under test, Xvfb, a window manager) and collecting a
+// program's exit status and output.
 #pragma once
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <optional>
@@ -9,6 +11,27 @@
 #include <vector>
 
 namespace mavo::testing {
+
+struct SpawnOptions {
+    // argv[0] is a path, or a name looked up in PATH.
+    std::vector<std::string> argv;
+    // "NAME=value" entries over the test's own environment.
+    std::vector<std::string> environment;
+    // Files for the standard output and error ("/dev/null" to discard); empty keeps the test's own.
+    std::string standardOutput;
+    std::string standardError;
+    // A descriptor of the test's that the program gets as descriptor 3; every other one above 2 is
+    // closed in the program.
+    int passedFd = -1;
+    // Sent to the program when the test program ends, even one that dies without running its
+    // destructors, so that nothing it started outlives it. 0: none, for a caller that waits for
+    // the program's end anyway and wants nothing between it and the program (a benchmark).
+    int parentDeathSignal = SIGKILL;
+};
+
+// Starts a program with posix_spawn (nothing runs in the child between the fork and the exec, so it
+// is safe while other threads of the test run) and returns its process id. Throws if it cannot.
+pid_t spawnProcess(const SpawnOptions& options);
 
 class ChildProcess {
 public:

@@ -9,9 +9,11 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <stdexcept>
@@ -74,7 +76,7 @@ sockaddr_in loopback(int port) {
 }  // namespace
 
 struct DelayProxy::State {
-    int serverPort = 0;
+    sockaddr_un serverAddress{};  // the X server's Unix socket
     std::chrono::microseconds delay{0};
     int listener = -1;
     int wakeRead = -1;
@@ -93,10 +95,14 @@ struct DelayProxy::State {
     void write(Link& link, Flow& flow, Clock::time_point now);
 };
 
-DelayProxy::DelayProxy(int serverPort, std::chrono::microseconds oneWayDelay)
+DelayProxy::DelayProxy(const std::string& serverSocket, std::chrono::microseconds oneWayDelay)
     : state_(std::make_unique<State>()) {
     State& s = *state_;
-    s.serverPort = serverPort;
+    if (serverSocket.size() >= sizeof s.serverAddress.sun_path) {
+        throw std::invalid_argument("socket path too long: " + serverSocket);
+    }
+    s.serverAddress.sun_family = AF_UNIX;
+    std::memcpy(s.serverAddress.sun_path, serverSocket.c_str(), serverSocket.size() + 1);
     s.delay = oneWayDelay;
     s.listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (s.listener < 0) {
@@ -152,19 +158,17 @@ void DelayProxy::State::accept() {
     if (client < 0) {
         return;
     }
-    const int server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const sockaddr_in address = loopback(serverPort);
-    if (server < 0 || connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    const int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (server < 0 || connect(server, reinterpret_cast<const sockaddr*>(&serverAddress), sizeof serverAddress) != 0) {
         close(client);
         if (server >= 0) {
             close(server);
         }
         return;
     }
-    for (int fd : {client, server}) {
-        setNonBlocking(fd);
-        setNoDelay(fd);
-    }
+    setNonBlocking(client);
+    setNonBlocking(server);
+    setNoDelay(client);
     auto link = std::make_unique<Link>();
     link->client = client;
     link->server = server;

@@ -1,5 +1,6 @@
-// A remote display on one machine: a TCP proxy on loopback in front of an X server's TCP port that
-// holds every chunk of bytes for a fixed time in each direction, as a network's latency would.
+// A remote display on one machine: a TCP proxy on loopback in front of an X server's Unix socket
+// that holds every chunk of bytes for a fixed time in each direction, as a network's latency would.
+// Clients speak TCP to it, as to a remote server; the server itself listens on no TCP port.
 #pragma once
 
 #include <chrono>
@@ -10,10 +11,11 @@ namespace mavo::testing {
 
 class DelayProxy {
 public:
-    // Listens on 127.0.0.1 at the port of a free display number and forwards each connection to
-    // 127.0.0.1:serverPort. Bytes read from either side are written to the other `oneWayDelay`
-    // after they arrived, however many chunks are in flight: latency, not a bandwidth limit.
-    DelayProxy(int serverPort, std::chrono::microseconds oneWayDelay);
+    // Listens on 127.0.0.1 (only) at the port of a free display number and forwards each connection
+    // to the Unix socket `serverSocket` (XServer::unixSocketPath). Bytes read from either side are
+    // written to the other `oneWayDelay` after they arrived, however many chunks are in flight:
+    // latency, not a bandwidth limit.
+    DelayProxy(const std::string& serverSocket, std::chrono::microseconds oneWayDelay);
     ~DelayProxy();
     DelayProxy(const DelayProxy&) = delete;
     DelayProxy& operator=(const DelayProxy&) = delete;

@@ -6,7 +6,6 @@
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +14,8 @@
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include "support/child_process.h"
 
 namespace mavo::testing {
 
@@ -33,47 +34,6 @@ void stopProcess(pid_t pid) {
     }
     ::kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
-}
-
-pid_t spawn(const std::vector<std::string>& argv, const std::string& display, int keepFd,
-            bool quiet) {
-    const pid_t parent = getpid();
-    pid_t pid = fork();
-    if (pid < 0) {
-        throw std::runtime_error("fork failed");
-    }
-    if (pid == 0) {
-        // A test program that dies without its destructors (an X error, a failed assertion in a
-        // library) must not leave a server behind: CTest would wait for it until the timeout.
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent) {
-            _exit(127);
-        }
-        if (!display.empty()) {
-            setenv("DISPLAY", display.c_str(), 1);
-        }
-        // Dies with the test, and never holds the test's output open: a test runner waits for
-        // that to close.
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        if (quiet) {
-            dup2(null, 2);
-        }
-        for (int fd = 3; fd < 256; ++fd) {
-            if (fd != keepFd) {
-                close(fd);
-            }
-        }
-        std::vector<char*> args;
-        for (const std::string& a : argv) {
-            args.push_back(const_cast<char*>(a.c_str()));
-        }
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    return pid;
 }
 
 // Maps a small window and waits for openbox to reparent it: only then is it managing windows.
@@ -105,19 +65,23 @@ bool probeManaged(Display* display) {
 
 XServer::XServer(XServerOptions options) {
     int fds[2];
-    if (pipe(fds) != 0) {
+    if (pipe2(fds, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
     }
-    std::vector<std::string> argv = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                     options.screen, "-noreset"};
-    if (options.listenTcp) {
-        // -ac: TCP clients carry no credentials here. Acceptable only because this server
-        // belongs to one test or benchmark and nothing but loopback clients ever reach it.
-        argv.insert(argv.end(), {"-listen", "tcp", "-ac"});
-    } else {
-        argv.insert(argv.end(), {"-nolisten", "tcp"});
+    // Local connections only (its Unix socket), with the server's default access control. Its
+    // messages go to the test's standard error; a server that outlived the test would hold that
+    // open for a runner waiting for it to close, hence the parent-death signal (SIGKILL).
+    SpawnOptions spawn;
+    spawn.argv = {"Xvfb", "-displayfd", "3", "-screen", "0", options.screen, "-noreset", "-nolisten", "tcp"};
+    spawn.standardOutput = "/dev/null";
+    spawn.passedFd = fds[1];
+    try {
+        serverPid_ = spawnProcess(spawn);
+    } catch (...) {
+        close(fds[0]);
+        close(fds[1]);
+        throw;
     }
-    serverPid_ = spawn(argv, "", fds[1], false);
     close(fds[1]);
     std::string number;
     char c;
@@ -130,14 +94,19 @@ XServer::XServer(XServerOptions options) {
         throw std::runtime_error("Xvfb did not start");
     }
     displayName_ = ":" + number;
-    tcpPort_ = 6000 + std::stoi(number);
+    unixSocketPath_ = "/tmp/.X11-unix/X" + number;
     if (options.windowManager) {
         startWindowManager();
     }
 }
 
 void XServer::startWindowManager() {
-    windowManagerPid_ = spawn({"openbox", "--sm-disable"}, displayName_, -1, true);
+    SpawnOptions spawn;
+    spawn.argv = {"openbox", "--sm-disable"};
+    spawn.environment = {"DISPLAY=" + displayName_};
+    spawn.standardOutput = "/dev/null";
+    spawn.standardError = "/dev/null";
+    windowManagerPid_ = spawnProcess(spawn);
     Display* d = display();
     for (int attempt = 0; attempt < 50; ++attempt) {
         if (probeManaged(d)) {

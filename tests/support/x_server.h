@@ -11,9 +11,6 @@ namespace mavo::testing {
 struct XServerOptions {
     std::string screen = "1280x1200x24";  // Xvfb's -screen 0 argument
     bool windowManager = false;           // run openbox, as on a desktop
-    // Also listen on TCP, for clients that reach the server through a DelayProxy. The server then
-    // runs without access control: it is private to the test and reached on loopback only.
-    bool listenTcp = false;
 };
 
 class XServer {
@@ -25,8 +22,10 @@ public:
 
     // ":N", for DISPLAY or -display.
     const std::string& displayName() const { return displayName_; }
-    // The TCP port of the display (6000 + N); meaningful with listenTcp.
-    int tcpPort() const { return tcpPort_; }
+    // The server's Unix socket ("/tmp/.X11-unix/XN"), where a DelayProxy reaches it; the server
+    // listens on no TCP port.
+    const std::string& unixSocketPath() const { return unixSocketPath_; }
+    pid_t pid() const { return serverPid_; }
     // A connection of the test's own, opened on first use and closed with the server.
     Display* display();
     // Ends the server at once, as if it had crashed. The test's own connection is closed first;
@@ -40,7 +39,7 @@ private:
     pid_t serverPid_ = -1;
     pid_t windowManagerPid_ = -1;
     std::string displayName_;
-    int tcpPort_ = 0;
+    std::string unixSocketPath_;
     Display* display_ = nullptr;
 };
 

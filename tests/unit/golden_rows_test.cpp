@@ -1,51 +1,112 @@
-// Whole-pipeline check against reference colours computed outside the engine.
+// Every chart the program offers (eleven illuminants, two observers) against a second computation made
+// from the CIE extracts alone by tools/golden_rows.py: a few rows in full, and a checksum of all 1000 rows.
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
 #include "colorimetry/display_conversion.h"
+#include "colorimetry/interference.h"
+#include "unit/golden_data.h"
 
 namespace mavo {
+namespace golden {
+
+// Names a chart in failure messages, where gtest would print its bytes.
+void PrintTo(const Chart& chart, std::ostream* out) {
+    *out << "illuminant " << chart.illuminant << ", observer " << chart.observer;
+}
+
+}  // namespace golden
+
 namespace {
 
-struct GoldenRow {
-    int illuminant;
-    int row;
-    Rgb rgb;
-};
+using golden::Chart;
 
-// Printed by tools/golden_rows.py, a separate Python implementation that derives the 2° observer, D65 and the
-// 6800 K daylight table from the CIE's published CSV files and runs weighting, sums, conversion and scaling
-// itself. Row 700 of code 10 has its red clipped to 0.
-constexpr GoldenRow kGoldenRows[] = {
-    {1, 100, {0.69900651196862529, 0.93300212770473634, 0.97361958596501597}},
-    {1, 220, {0.067232863144509034, 0.039758939796387942, 0.39161897925878264}},
-    {1, 440, {0.23455734199253964, 0.13861414108663658, 0.84380055016892319}},
-    {1, 700, {0.0025447506295117237, 0.42833166293123048, 0.34447524475349089}},
-    {1, 999, {0.2489315355171911, 0.57522902688112665, 0.6281832689880118}},
-    {10, 100, {0.65388398656700808, 0.90064718971419466, 0.97333014381603111}},
-    {10, 220, {0.062021124492274593, 0.038739974898492166, 0.39352846450166923}},
-    {10, 440, {0.21691682352787872, 0.13492314407331807, 0.84521023148514884}},
-    {10, 700, {0, 0.41611397076447304, 0.34185461546749946}},
-    {10, 999, {0.23405120165327045, 0.55404948042689861, 0.62787038191554101}},
-};
+// FNV-1a, 64 bits, as tools/golden_rows.py computes it.
+constexpr std::uint64_t kFnvOffset = 0xcbf29ce484222325u;
+constexpr std::uint64_t kFnvPrime = 0x100000001b3u;
 
-TEST(GoldenRows, MatchTheIndependentComputation) {
-    for (int illuminant : {1, 10}) {
-        ASSERT_EQ(weightColorMatching(illuminant, 1), 0);
+std::uint64_t fnv1a(std::uint64_t hash, unsigned char byte) { return (hash ^ byte) * kFnvPrime; }
+
+bool leftOut(const Chart& chart, int row, int channel) {
+    for (const golden::NearBoundary& n : golden::kNearBoundary) {
+        if (n.illuminant == chart.illuminant && n.observer == chart.observer && n.row == row &&
+            n.channel == channel) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The checksum of each block of rows over the 16-bit channels the painter asks for (65535 c truncated),
+// two bytes little-endian each, leaving out the components the golden data lists as too near a boundary.
+std::vector<std::uint64_t> blockChecksums(const Chart& chart) {
+    std::vector<std::uint64_t> sums;
+    for (int first = 0; first < kRetardationSteps; first += golden::kChecksumBlockRows) {
+        std::uint64_t hash = kFnvOffset;
+        for (int row = first; row < first + golden::kChecksumBlockRows; ++row) {
+            const Rgb& rgb = displayRows[row];
+            const double components[] = {rgb.r, rgb.g, rgb.b};
+            for (int channel = 0; channel < 3; ++channel) {
+                if (leftOut(chart, row, channel)) {
+                    continue;
+                }
+                const auto value = static_cast<std::uint16_t>(static_cast<unsigned>(65535.0 * components[channel]));
+                hash = fnv1a(hash, static_cast<unsigned char>(value & 0xff));
+                hash = fnv1a(hash, static_cast<unsigned char>(value >> 8));
+            }
+        }
+        sums.push_back(hash);
+    }
+    return sums;
+}
+
+double component(const Rgb& rgb, int channel) { return channel == 0 ? rgb.r : channel == 1 ? rgb.g : rgb.b; }
+
+class GoldenChart : public ::testing::TestWithParam<Chart> {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(weightColorMatching(GetParam().illuminant, GetParam().observer), 0);
         sumTristimulusRows();
         convertAndNormalize();
-        for (const GoldenRow& golden : kGoldenRows) {
-            if (golden.illuminant != illuminant) {
-                continue;
-            }
-            SCOPED_TRACE(testing::Message() << "illuminant " << illuminant << ", row " << golden.row);
-            const Rgb& rgb = displayRows[golden.row];
-            EXPECT_NEAR(rgb.r, golden.rgb.r, 1e-9);
-            EXPECT_NEAR(rgb.g, golden.rgb.g, 1e-9);
-            EXPECT_NEAR(rgb.b, golden.rgb.b, 1e-9);
+    }
+};
+
+TEST_P(GoldenChart, ShownRowsMatch) {
+    for (const golden::ShownRow& golden : GetParam().rows) {
+        SCOPED_TRACE(testing::Message() << "row " << golden.row);
+        const Rgb& rgb = displayRows[golden.row];
+        EXPECT_NEAR(rgb.r, golden.r, 1e-9);
+        EXPECT_NEAR(rgb.g, golden.g, 1e-9);
+        EXPECT_NEAR(rgb.b, golden.b, 1e-9);
+    }
+}
+
+TEST_P(GoldenChart, EveryRowMatchesTheChecksum) {
+    const Chart& chart = GetParam();
+    const std::vector<std::uint64_t> sums = blockChecksums(chart);
+    for (size_t block = 0; block < sums.size(); ++block) {
+        const int first = static_cast<int>(block) * golden::kChecksumBlockRows;
+        EXPECT_EQ(sums[block], chart.blockChecksums[block])
+            << "rows " << first << " to " << first + golden::kChecksumBlockRows - 1 << " differ";
+    }
+    for (const golden::NearBoundary& n : golden::kNearBoundary) {
+        if (n.illuminant == chart.illuminant && n.observer == chart.observer) {
+            SCOPED_TRACE(testing::Message() << "row " << n.row << ", channel " << n.channel);
+            EXPECT_NEAR(component(displayRows[n.row], n.channel), n.value, 1e-9);
         }
     }
 }
+
+std::string chartName(const ::testing::TestParamInfo<Chart>& info) {
+    return "illuminant" + std::to_string(info.param.illuminant) + "_observer" + std::to_string(info.param.observer);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllOffered, GoldenChart, ::testing::ValuesIn(golden::kCharts), chartName);
 
 }  // namespace
 }  // namespace mavo

@@ -1,17 +1,22 @@
 // The OK action and the expose repaint, inside the running application (no window manager).
-// The tests run in order and share one application: the first one presses OK for the first time.
+// The tests share one application and run in any order: each presses OK itself where it needs a
+// chart on the screen, and the one about the start runs in a fresh process of its own.
 #include <gtest/gtest.h>
 
 #include <Xm/DrawingA.h>
 #include <Xm/ToggleB.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
 
-#include "app/selection.h"
 #include "chart/chart_action.h"
 #include "chart/chart_dialog.h"
 #include "colorimetry/display_conversion.h"
 #include "colorimetry/interference.h"
+#include "support/child_process.h"
 #include "support/windows.h"
 #include "x11/app_fixture.h"
 
@@ -74,16 +79,37 @@ XEvent exposeEvent(int count) {
     return event;
 }
 
-TEST(ChartAction, ExposeBeforeAnyOkDrawsNothing) {
+// Set in the fresh process that runs the start of the application alone.
+constexpr const char* kFreshProcessVariable = "MAVO_TEST_FRESH_PROCESS";
+
+// Runs the current test alone in a new process of this program, with its own server and
+// application; true if the test passed there. Its output is added to a failure message.
+void runInFreshProcess() {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+    testing::ChildProcess fresh({std::filesystem::read_symlink("/proc/self/exe").string(), filter,
+                                 "--gtest_repeat=1"},
+                                {std::string(kFreshProcessVariable) + "=1"});
+    const std::optional<int> status = fresh.waitForExit(120);
+    ASSERT_TRUE(status.has_value()) << "the fresh process did not end";
+    EXPECT_EQ(*status, 0) << fresh.standardOutput() << fresh.standardError();
+}
+
+// What a process shows before its first OK exists only once in it, before any test has pressed
+// OK; so this test runs its steps in a process of its own, whatever order or repetition this one
+// runs in.
+TEST(ChartAction, ExposeDrawsNothingUntilTheFirstOkShowsTheD68Chart) {
+    if (std::getenv(kFreshProcessVariable) == nullptr) {
+        runInFreshProcess();
+        return;
+    }
     XEvent event = exposeEvent(0);
     XmDrawingAreaCallbackStruct data{XmCR_EXPOSE, &event, 0};
     canvasExposeCallback(canvas, nullptr, &data);
     EXPECT_EQ(chartDrawn, 0);
     EXPECT_EQ(canvasGC, nullptr);
     EXPECT_FALSE(XtIsManaged(chartForm));
-}
 
-TEST(ChartAction, FirstOkShowsTheDialogWithTheD68Chart) {
     pressOk();
     EXPECT_TRUE(XtIsManaged(chartForm));
     EXPECT_EQ(chartDrawn, 1);
@@ -96,7 +122,9 @@ TEST(ChartAction, FirstOkShowsTheDialogWithTheD68Chart) {
 }
 
 TEST(ChartAction, LaterOkRecomputesWithTheSameContext) {
+    pressOk();
     const GC firstGC = canvasGC;
+    ASSERT_NE(firstGC, nullptr);
     const Window firstWindow = canvasWindow;
     XmToggleButtonSetState(ApplicationEnvironment::widget("*srcraw.d65"), True, True);
     pressOk();
@@ -118,6 +146,7 @@ TEST(ChartAction, LaterOkRecomputesWithTheSameContext) {
 }
 
 TEST(ChartAction, ExposeGating) {
+    pressOk();
     ASSERT_EQ(chartDrawn, 1);
     ApplicationEnvironment::processEvents(100);
     struct Case {
@@ -144,6 +173,7 @@ TEST(ChartAction, ExposeGating) {
 }
 
 TEST(ChartAction, WaitingExposeOfTheCanvasDefersTheRepaintButOtherEventsDoNot) {
+    pressOk();
     ApplicationEnvironment::processEvents(100);
     XEvent event = exposeEvent(0);
     XmDrawingAreaCallbackStruct data{XmCR_EXPOSE, &event, canvasWindow};

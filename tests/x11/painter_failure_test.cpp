@@ -1,27 +1,25 @@
 // A colour that cannot be allocated: on an 8-bit PseudoColor screen the colormap runs out of
-// cells long before a chart's thousand colours. The painter runs in a child process (it ends the
-// process), drawing into a pixmap that the test owns, so what it drew can be read afterwards.
+// cells long before a chart's thousand colours. The painter runs in a program of its own
+// (paint_rows_child; the failure ends the process), drawing into a pixmap that the test owns, so
+// what it drew can be read afterwards.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <X11/Xutil.h>
 
-#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "chart/chart_dialog.h"
-#include "chart/painter.h"
 #include "colorimetry/display_conversion.h"
 #include "support/child_process.h"
-#include "support/windows.h"
 #include "support/x_server.h"
+#include "x11/distinct_colours.h"
 
 namespace mavo {
 namespace {
 
-using testing::TempDir;
+using testing::ChildProcess;
 using testing::XServer;
 
 TEST(PainterOnAFullColormap, DrawsTheRowsBeforeTheFailingOneThenStops) {
@@ -35,35 +33,12 @@ TEST(PainterOnAFullColormap, DrawsTheRowsBeforeTheFailingOneThenStops) {
     XFillRectangle(display, pixmap, gc, 0, 0, 570, 1100);
     XSync(display, False);
 
-    // A thousand distinct colours, none of them white.
-    for (int i = 0; i < kRetardationSteps; ++i) {
-        displayRows[i] = {i / 1000.0, (i * 37 % 1000) / 1000.0, (i * 91 % 1000) / 1000.0};
-    }
-    TempDir dir;
-    const std::string outPath = dir.path() + "/stdout";
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (std::freopen(outPath.c_str(), "w", stdout) == nullptr) {
-            _exit(90);
-        }
-        canvasDisplay = XOpenDisplay(server.displayName().c_str());
-        canvasWindow = pixmap;
-        canvasGC = XCreateGC(canvasDisplay, pixmap, 0, nullptr);
-        drawColorRows(0, 999, 0, 400);
-        _exit(91);  // not reached: the thousand colours cannot all be allocated
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    std::FILE* out = std::fopen(outPath.c_str(), "r");
-    ASSERT_NE(out, nullptr);
-    char text[64] = {};
-    const size_t length = std::fread(text, 1, sizeof text - 1, out);
-    std::fclose(out);
-    EXPECT_EQ(std::string(text, length), "ZIRT!!!\n");
+    ChildProcess painter({PAINT_ROWS_CHILD, server.displayName(), std::to_string(pixmap)});
+    const std::optional<int> status = painter.waitForExit(60);
+    ASSERT_TRUE(status.has_value()) << "the painter did not end";
+    EXPECT_EQ(*status, 1) << painter.standardError();
+    EXPECT_EQ(painter.standardOutput(), "ZIRT!!!\n");
+    testing::fillDistinctColourRows();
 
     XImage* image = XGetImage(display, pixmap, 0, 0, 570, 1100, AllPlanes, ZPixmap);
     ASSERT_NE(image, nullptr);

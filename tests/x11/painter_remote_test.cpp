@@ -27,7 +27,6 @@ namespace {
 using testing::DelayProxy;
 using testing::Pixels;
 using testing::XServer;
-using testing::XServerOptions;
 
 constexpr uint32_t kUntouched = 0x123456;
 constexpr int kWidth = 570;
@@ -126,10 +125,8 @@ std::vector<Request> parseRequests(const std::string& bytes) {
 class PainterOnARemoteDisplay : public ::testing::Test {
 protected:
     void SetUp() override {
-        XServerOptions options;
-        options.listenTcp = true;
-        server = std::make_unique<XServer>(options);
-        proxy = std::make_unique<DelayProxy>(server->tcpPort(), kOneWayDelay);
+        server = std::make_unique<XServer>();
+        proxy = std::make_unique<DelayProxy>(server->unixSocketPath(), kOneWayDelay);
         remote = XOpenDisplay(proxy->displayName().c_str());
         ASSERT_NE(remote, nullptr) << "cannot open " << proxy->displayName();
         // Distinct neighbouring colours, none of them black or white.
