@@ -14,8 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/ok_action.h"
 #include "app/selection.h"
-#include "chart/chart_action.h"
 #include "colorimetry/illuminant_choices.h"
 
 namespace mavo {

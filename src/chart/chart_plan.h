@@ -6,6 +6,7 @@
 #include <array>
 
 #include "chart/notice_image.h"
+#include "colorimetry/interference.h"  // the retardation rows
 
 namespace mavo {
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "app/selection.h"
+#include "app/ok_action.h"
 #include "chart/chart_action.h"
 #include "chart/chart_dialog.h"
 #include "colorimetry/display_conversion.h"
