@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "export/chart_rows.h"
-#include "export/rgb8.h"
+#include "export/hex_colour.h"
 
 namespace mavo {
 

@@ -6,7 +6,7 @@
 
 #include "colorimetry/display_conversion.h"
 #include "colorimetry/interference.h"
-#include "export/rgb8.h"
+#include "export/hex_colour.h"
 
 namespace mavo {
 

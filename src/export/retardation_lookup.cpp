@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "export/colour_difference.h"
+#include "colorimetry/colour_difference.h"
 
 namespace mavo {
 
