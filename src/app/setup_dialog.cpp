@@ -12,7 +12,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 #include "app/ok_action.h"
 #include "app/selection.h"
@@ -21,8 +20,6 @@
 namespace mavo {
 
 namespace {
-
-constexpr const char* kDefaultToggle = "c";
 
 // A label, frame or separator stretched across the form under `above` (or at its top).
 Widget createRow(const char* name, WidgetClass widgetClass, Widget form, Widget above) {
@@ -83,7 +80,7 @@ Widget buildSetupDialog(Widget parent) {
     for (const IlluminantChoice& entry : illuminantChoices) {
         Widget toggle =
             addIlluminantToggle(radioBox, entry.toggle, illuminantChangedCallback, entry.code);
-        if (std::strcmp(entry.toggle, kDefaultToggle) == 0) {
+        if (entry.isDefault) {
             defaultToggle = toggle;
         }
     }

@@ -255,10 +255,28 @@ TEST(ChartExport, BadInputGetsOneLineOnStandardErrorStatusTwoAndLeavesNoFile) {
     }
 }
 
+TEST(ChartExport, VersionIsPrintedWithStatusZero) {
+    const ChartRun run = runChart({"--version"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, "mavo-chart 3.0\n");
+    EXPECT_EQ(run.errors, "");
+}
+
+TEST(ChartExport, RepeatedOutputIsRefused) {
+    TempDir folder;
+    const std::string first = folder.path() + "/first.png";
+    const std::string second = folder.path() + "/second.csv";
+    const ChartRun run = runChart({"--output", first, "--output", second});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.errors.find("'--output' given twice"), std::string::npos) << run.errors;
+    EXPECT_FALSE(fs::exists(first));
+    EXPECT_FALSE(fs::exists(second));
+}
+
 TEST(ChartExport, HelpNamesEveryOptionAndIlluminant) {
     const ChartRun run = runChart({"--help"});
     EXPECT_EQ(run.status, 0);
-    for (const char* word : {"--illuminant", "--observer", "--colours", "--output", "lookup", "srgb",
+    for (const char* word : {"--illuminant", "--observer", "--colours", "--output", "--version", "lookup", "srgb",
                              "chart", "eew", "d68", "d95", ".png", ".csv"}) {
         EXPECT_NE(run.output.find(word), std::string::npos) << word;
     }
