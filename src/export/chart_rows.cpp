@@ -3,16 +3,9 @@
 
 #include <stdexcept>
 
-#include "chart/chart_plan.h"
 #include "colorimetry/faithful_colour.h"
 
 namespace mavo {
-
-Rgb8 shownOnTrueColour(const Rgb& display) {
-    return {static_cast<unsigned char>(colourChannel(display.r) >> 8),
-            static_cast<unsigned char>(colourChannel(display.g) >> 8),
-            static_cast<unsigned char>(colourChannel(display.b) >> 8)};
-}
 
 std::vector<ChartRow> computeChartRows(ColourMode mode, int illuminantCode, int observerCode) {
     const std::optional<WeightedCmf> weighted = weightedObserver(illuminantCode, observerCode);

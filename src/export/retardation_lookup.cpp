@@ -9,7 +9,7 @@
 namespace mavo {
 
 int interferenceOrder(double retardationNm) {
-    return static_cast<int>(std::floor(retardationNm / kOrderNm)) + 1;
+    return static_cast<int>(std::floor(retardationNm / kOrderSpacingNm)) + 1;
 }
 
 std::string ordinal(int number) {

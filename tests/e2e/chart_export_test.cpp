@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "chart/chart_plan.h"
 #include "colorimetry/display_conversion.h"
 #include "colorimetry/interference.h"
 #include "e2e/mavo_process.h"
@@ -128,8 +129,6 @@ std::string hexOf(unsigned red, unsigned green, unsigned blue) {
     return text;
 }
 
-// What a 24-bit TrueColor screen shows for a display component: the top 8 bits of 65535·v.
-unsigned trueColourLevel(double v) { return static_cast<unsigned>(65535.0 * v) >> 8; }
 
 TEST(ChartExport, CsvRowsAreTheEngineTablesAndTheShownColours) {
     const struct {
@@ -164,7 +163,8 @@ TEST(ChartExport, CsvRowsAreTheEngineTablesAndTheShownColours) {
             for (int column = 0; column < 7; ++column) {
                 EXPECT_EQ(std::stod(fields[column]), expected[column]) << "row " << i << " column " << column;
             }
-            EXPECT_EQ(fields[7], hexOf(trueColourLevel(rgb.r), trueColourLevel(rgb.g), trueColourLevel(rgb.b)))
+            const Rgb8 shown = shownOnTrueColour(rgb);
+            EXPECT_EQ(fields[7], hexOf(shown.red, shown.green, shown.blue))
                 << "row " << i;
         }
     }
