@@ -92,8 +92,9 @@ constexpr double kOrderSpacingNm = 551.0;
 constexpr int kOrderMarkCount = 4;
 extern const std::array<PlanLine, kOrderMarkCount> orderMarks;
 
-// White frame round the band, drawn after the marks.
-constexpr PlanRectangle kFrame = {50, 19, 400, 1001};
+// White frame round the band, drawn after the marks: from the line above row 0 to the line below
+// the last row, through x = 50 and x = 450.
+constexpr PlanRectangle kFrame = {kBandLeft, kRowTop - 1, kBandWidth, kRetardationSteps + 1};
 
 // The rectangle that draws notice cell (row, column), white, after the frame.
 constexpr PlanRectangle noticeCell(int row, int column) {

@@ -83,23 +83,13 @@ public:
             pending_[index(colour)] = true;
         }
     }
-    ~WindowOverlay() {
-        for (int i = 0; i < kOverlayColourCount; ++i) {
-            if (pending_[i]) {
-                discardReplies(&cookies_[i], &cookies_[i] + 1);
-            }
-        }
-    }
+    ~WindowOverlay() { discardPending(); }
 
     void useColour(OverlayColour colour) override {
         const int i = index(colour);
         pending_[i] = false;
         if (!mavo::useColour(cookies_[i])) {
-            for (int other = 0; other < kOverlayColourCount; ++other) {
-                if (pending_[other]) {
-                    discardReplies(&cookies_[other], &cookies_[other] + 1);
-                }
-            }
+            discardPending();
             failAllocation("Can't allocate color map.\n");
         }
     }
@@ -108,6 +98,16 @@ public:
 
 private:
     static int index(OverlayColour colour) { return static_cast<int>(colour); }
+
+    // Drops the replies of the colours requested but not used.
+    void discardPending() {
+        for (int i = 0; i < kOverlayColourCount; ++i) {
+            if (pending_[i]) {
+                discardReplies(&cookies_[i], &cookies_[i] + 1);
+                pending_[i] = false;
+            }
+        }
+    }
 
     std::array<xcb_alloc_color_cookie_t, kOverlayColourCount> cookies_{};
     std::array<bool, kOverlayColourCount> pending_{};  // requested, reply not yet read
