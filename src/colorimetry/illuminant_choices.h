@@ -12,7 +12,7 @@ namespace mavo {
 struct IlluminantChoice {
     const char* toggle;     // widget name of the setup toggle, and the key of its resources
     int code;               // illuminant code handed to the engine
-    const char* shortName;  // its label in lower case, without spaces: "d68", "a", "eew"
+    const char* shortName;  // mavo-chart's name for it, lower case: "d68", "a", "eew"
     const char* label;      // the toggle's label text
     bool isDefault;         // the one selected when the program starts
 };
