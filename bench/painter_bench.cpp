@@ -54,7 +54,8 @@ void drawRectangle(const PlanRectangle& r) {
 // The overlay with each colour allocated when it is needed, waiting for its reply.
 class WaitingOverlay final : public OverlayTarget {
 public:
-    void useColour(const PlanColour& colour) override {
+    void useColour(OverlayColour overlay) override {
+        const PlanColour colour = planColour(overlay);
         useColourWaiting(colour.red, colour.green, colour.blue);
     }
     void drawLine(const PlanLine& line) override { mavo::drawLine(line); }

@@ -1,13 +1,15 @@
 // The user's current choice of illuminant and observer.
 #include "app/selection.h"
 
+#include "colorimetry/illuminant_choices.h"
+
 namespace mavo {
 
-int illuminantCode = 10;
+int illuminantCode = defaultIlluminant().code;
 int observerCode = 1;
 
 bool isOfferedIlluminant(int code) {
-    return code >= 1 && code <= 13 && code != 4 && code != 9;
+    return offeredIlluminant(code) != nullptr;
 }
 
 }  // namespace mavo

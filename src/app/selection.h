@@ -3,12 +3,13 @@
 
 namespace mavo {
 
-// Illuminant code of the toggle that is set; 10 (the "D68" toggle) until the user picks another.
+// Illuminant code of the toggle that is set; the default one's (10, "D68") until the user picks
+// another.
 extern int illuminantCode;
 // Observer code handed to the engine: always the CIE 1931 2-degree observer.
 extern int observerCode;
 
-// True for the eleven codes the setup dialog offers: 1 to 13 without 4 and 9.
+// True for the eleven codes the setup dialog offers.
 bool isOfferedIlluminant(int code);
 
 }  // namespace mavo

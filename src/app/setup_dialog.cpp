@@ -12,17 +12,14 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
+#include "app/ok_action.h"
 #include "app/selection.h"
-#include "chart/chart_action.h"
 #include "colorimetry/illuminant_choices.h"
 
 namespace mavo {
 
 namespace {
-
-constexpr const char* kDefaultToggle = "c";
 
 // A label, frame or separator stretched across the form under `above` (or at its top).
 Widget createRow(const char* name, WidgetClass widgetClass, Widget form, Widget above) {
@@ -83,7 +80,7 @@ Widget buildSetupDialog(Widget parent) {
     for (const IlluminantChoice& entry : illuminantChoices) {
         Widget toggle =
             addIlluminantToggle(radioBox, entry.toggle, illuminantChangedCallback, entry.code);
-        if (std::strcmp(entry.toggle, kDefaultToggle) == 0) {
+        if (entry.isDefault) {
             defaultToggle = toggle;
         }
     }

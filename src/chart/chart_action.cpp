@@ -1,15 +1,12 @@
-// The OK action and the expose repaint.
+// Showing and painting the chart, and the expose repaint.
 #include "chart/chart_action.h"
 
 #include <Xm/DrawingA.h>
 #include <Xm/Xm.h>
 
-#include "app/selection.h"
 #include "chart/chart_dialog.h"
 #include "chart/chart_plan.h"
 #include "chart/painter.h"
-#include "colorimetry/display_conversion.h"
-#include "colorimetry/interference.h"
 
 namespace mavo {
 
@@ -44,10 +41,7 @@ bool canvasExposeWaiting() {
 
 }  // namespace
 
-void okActivateCallback(Widget, XtPointer, XtPointer) {
-    weightColorMatching(illuminantCode, observerCode);
-    sumTristimulusRows();
-    convertAndNormalize();
+void showChart() {
     if (!XtIsManaged(chartForm)) {
         XtManageChild(chartForm);  // pops the dialog up; the first time it creates the canvas window
     }

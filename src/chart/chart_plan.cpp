@@ -8,14 +8,15 @@ namespace {
 constexpr std::array<PlanLine, kGridLineCount> makeGridLines() {
     std::array<PlanLine, kGridLineCount> lines{};
     int n = 0;
-    for (int step = 0; step <= 25; ++step) {
-        lines[n++] = {50, 20 + 40 * step, 449, 20 + 40 * step};
+    for (int row = 0; row <= kRetardationSteps; row += kGridRows) {
+        lines[n++] = rowLine(row, 0, kBandWidth);
     }
-    for (int step = 0; step <= 5; ++step) {
-        lines[n++] = {50, 21 + 200 * step, 449, 21 + 200 * step};
+    for (int row = 1; row <= kRetardationSteps + 1; row += kHeavyGridRows) {
+        lines[n++] = rowLine(row, 0, kBandWidth);
     }
-    for (int step = 0; step <= 5; ++step) {
-        lines[n++] = {50 + 100 * step, 20, 50 + 100 * step, 1019};
+    const int lastRowY = kRowTop + kRetardationSteps - 1;
+    for (int x = kBandLeft; x <= kBandLeft + kBandWidth + kMarkStripWidth; x += kColumnWidth) {
+        lines[n++] = {x, kRowTop, x, lastRowY};
     }
     return lines;
 }
@@ -24,8 +25,8 @@ constexpr std::array<PlanLine, kOrderMarkCount> makeOrderMarks() {
     std::array<PlanLine, kOrderMarkCount> marks{};
     for (int order = 1; order <= kOrderMarkCount; ++order) {
         // Truncated, not rounded: 460 and 901, not 461 and 902.
-        const int y = static_cast<int>(20.0 + 220.4 * order);
-        marks[order - 1] = {450, y, 550, y};
+        const int y = static_cast<int>(kRowTop + kOrderSpacingNm / kRetardationStepNm * order);
+        marks[order - 1] = {kBandLeft + kBandWidth, y, kBandLeft + kBandWidth + kMarkStripWidth, y};
     }
     return marks;
 }
@@ -36,11 +37,11 @@ const std::array<PlanLine, kGridLineCount> gridLines = makeGridLines();
 const std::array<PlanLine, kOrderMarkCount> orderMarks = makeOrderMarks();
 
 void drawOverlayPlan(OverlayTarget& target) {
-    target.useColour(kOverlayBlack);
+    target.useColour(OverlayColour::black);
     for (const PlanLine& line : gridLines) {
         target.drawLine(line);
     }
-    target.useColour(kOverlayWhite);
+    target.useColour(OverlayColour::white);
     for (const PlanLine& mark : orderMarks) {
         target.drawLine(mark);
     }

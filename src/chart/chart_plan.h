@@ -6,6 +6,9 @@
 #include <array>
 
 #include "chart/notice_image.h"
+#include "colorimetry/display_conversion.h"
+#include "colorimetry/interference.h"  // the retardation rows
+#include "colorimetry/rgb8.h"
 
 namespace mavo {
 
@@ -36,29 +39,62 @@ constexpr unsigned short colourChannel(double component) {
     return static_cast<unsigned short>(65535.0 * component);
 }
 
-constexpr unsigned short kBlackChannel = 0;
-constexpr unsigned short kWhiteChannel = 65535;
+// What a 24-bit TrueColor screen keeps of a 16-bit channel request: its top 8 bits.
+constexpr unsigned char trueColourLevel(unsigned short channel) {
+    return static_cast<unsigned char>(channel >> 8);
+}
+
+// The colour a 24-bit TrueColor screen shows for a display colour.
+constexpr Rgb8 shownOnTrueColour(const Rgb& display) {
+    return {trueColourLevel(colourChannel(display.r)), trueColourLevel(colourChannel(display.g)),
+            trueColourLevel(colourChannel(display.b))};
+}
 
 // A 16-bit colour request, as XAllocColor takes it.
 struct PlanColour {
     unsigned short red, green, blue;
 };
 
-// The overlay's two colours, black first.
-constexpr PlanColour kOverlayBlack = {kBlackChannel, kBlackChannel, kBlackChannel};
-constexpr PlanColour kOverlayWhite = {kWhiteChannel, kWhiteChannel, kWhiteChannel};
+// The overlay's two colours.
+enum class OverlayColour { black, white };
+constexpr int kOverlayColourCount = 2;
 
-// Black grid, drawn first: a line every 40 rows (100 nm), a second line under every fifth of them
-// (500 nm), and six verticals that split the band into columns and bound the mark strip.
-constexpr int kGridLineCount = 26 + 6 + 6;
+constexpr PlanColour planColour(OverlayColour colour) {
+    return colour == OverlayColour::black ? PlanColour{0, 0, 0}
+                                          : PlanColour{65535, 65535, 65535};
+}
+
+// Black grid, drawn first: a line every 40 rows (100 nm) from row 0 to the row after the last,
+// a second line under every fifth of them (500 nm, so those are two pixels thick), and verticals
+// every 100 pixels that split the band into columns and bound the mark strip on its right.
+constexpr double kGridSpacingNm = 100.0;
+constexpr double kHeavyGridSpacingNm = 500.0;
+constexpr int kGridRows = static_cast<int>(kGridSpacingNm / kRetardationStepNm);            // 40
+constexpr int kHeavyGridRows = static_cast<int>(kHeavyGridSpacingNm / kRetardationStepNm);  // 200
+constexpr int kColumnWidth = 100;
+constexpr int kMarkStripWidth = 100;  // right of the band, where the order marks stand
+
+// True for the rows of the band that a horizontal grid line paints over.
+constexpr bool gridCoversRow(int row) {
+    return row % kGridRows == 0 || row % kHeavyGridRows == 1;
+}
+
+constexpr int kGridLineCount = (kRetardationSteps / kGridRows + 1) +
+                               (kRetardationSteps / kHeavyGridRows + 1) +
+                               ((kBandWidth + kMarkStripWidth) / kColumnWidth + 1);
 extern const std::array<PlanLine, kGridLineCount> gridLines;
 
-// White order marks in the strip right of the band, every 220.4 rows (551 nm), truncated.
+// The retardation at which each interference order ends: 551 nm, 1102 nm, ...
+constexpr double kOrderSpacingNm = 551.0;
+
+// White order marks across the mark strip at the ends of the first four orders, every 220.4
+// rows, truncated.
 constexpr int kOrderMarkCount = 4;
 extern const std::array<PlanLine, kOrderMarkCount> orderMarks;
 
-// White frame round the band, drawn after the marks.
-constexpr PlanRectangle kFrame = {50, 19, 400, 1001};
+// White frame round the band, drawn after the marks: from the line above row 0 to the line below
+// the last row, through x = 50 and x = 450.
+constexpr PlanRectangle kFrame = {kBandLeft, kRowTop - 1, kBandWidth, kRetardationSteps + 1};
 
 // The rectangle that draws notice cell (row, column), white, after the frame.
 constexpr PlanRectangle noticeCell(int row, int column) {
@@ -69,7 +105,7 @@ constexpr PlanRectangle noticeCell(int row, int column) {
 class OverlayTarget {
 public:
     // Makes `colour` the colour of the lines and rectangles that follow.
-    virtual void useColour(const PlanColour& colour) = 0;
+    virtual void useColour(OverlayColour colour) = 0;
     virtual void drawLine(const PlanLine& line) = 0;
     virtual void drawRectangle(const PlanRectangle& rectangle) = 0;
 

@@ -11,7 +11,29 @@ namespace mavo {
 constexpr int kNoticeRows = 585;
 constexpr int kNoticeColumns = 22;
 
+using NoticeCells = std::array<std::array<int, kNoticeColumns>, kNoticeRows>;
+
 // Row-major cells, 1 for ink and 0 for blank. Ink lies only in rows 2 to 583 and columns 0 to 20.
-extern const std::array<std::array<int, kNoticeColumns>, kNoticeRows> noticeImage;
+extern const NoticeCells noticeImage;
+
+// The cells of a picture written as one string per row, '#' for ink and '.' for blank, so that
+// the committed image can be read as it stands. Anything else, or a row of another length, does
+// not compile where the result is needed as a constant.
+constexpr NoticeCells noticeCells(const char* const (&rows)[kNoticeRows]) {
+    NoticeCells cells{};
+    for (int r = 0; r < kNoticeRows; ++r) {
+        for (int k = 0; k < kNoticeColumns; ++k) {
+            const char c = rows[r][k];
+            if (c != '#' && c != '.') {
+                throw "a notice row holds only '#' and '.', kNoticeColumns of them";
+            }
+            cells[r][k] = c == '#' ? 1 : 0;
+        }
+        if (rows[r][kNoticeColumns] != '\0') {
+            throw "a notice row is longer than kNoticeColumns";
+        }
+    }
+    return cells;
+}
 
 }  // namespace mavo

@@ -76,17 +76,20 @@ void drawRectangle(const PlanRectangle& r) {
 // the overlay costs one round trip; black or white that cannot be allocated ends the process.
 class WindowOverlay final : public OverlayTarget {
 public:
-    WindowOverlay()
-        : black_(requestColour(kOverlayBlack.red, kOverlayBlack.green, kOverlayBlack.blue)),
-          white_(requestColour(kOverlayWhite.red, kOverlayWhite.green, kOverlayWhite.blue)) {}
+    WindowOverlay() {
+        for (OverlayColour colour : {OverlayColour::black, OverlayColour::white}) {
+            const PlanColour request = planColour(colour);
+            cookies_[index(colour)] = requestColour(request.red, request.green, request.blue);
+            pending_[index(colour)] = true;
+        }
+    }
+    ~WindowOverlay() { discardPending(); }
 
-    void useColour(const PlanColour& colour) override {
-        const bool black = colour.red == kOverlayBlack.red && colour.green == kOverlayBlack.green &&
-                           colour.blue == kOverlayBlack.blue;
-        if (!mavo::useColour(black ? black_ : white_)) {
-            if (black) {
-                discardReplies(&white_, &white_ + 1);
-            }
+    void useColour(OverlayColour colour) override {
+        const int i = index(colour);
+        pending_[i] = false;
+        if (!mavo::useColour(cookies_[i])) {
+            discardPending();
             failAllocation("Can't allocate color map.\n");
         }
     }
@@ -94,8 +97,20 @@ public:
     void drawRectangle(const PlanRectangle& rectangle) override { mavo::drawRectangle(rectangle); }
 
 private:
-    const xcb_alloc_color_cookie_t black_;
-    const xcb_alloc_color_cookie_t white_;
+    static int index(OverlayColour colour) { return static_cast<int>(colour); }
+
+    // Drops the replies of the colours requested but not used.
+    void discardPending() {
+        for (int i = 0; i < kOverlayColourCount; ++i) {
+            if (pending_[i]) {
+                discardReplies(&cookies_[i], &cookies_[i] + 1);
+                pending_[i] = false;
+            }
+        }
+    }
+
+    std::array<xcb_alloc_color_cookie_t, kOverlayColourCount> cookies_{};
+    std::array<bool, kOverlayColourCount> pending_{};  // requested, reply not yet read
 };
 
 }  // namespace
@@ -103,6 +118,13 @@ private:
 void drawColorRows(int first, int last, int xOffset, int width) {
     if (first > last) {
         return;
+    }
+    // Callers paint rows of displayRows only; anything else is a programming error, caught here
+    // rather than by reading past the table.
+    if (first < 0 || last >= kRetardationSteps) {
+        std::fprintf(stderr, "drawColorRows: rows %d to %d are outside 0 to %d\n", first, last,
+                     kRetardationSteps - 1);
+        std::abort();
     }
     const int count = last - first + 1;
     for (int n = 0; n < count; ++n) {

@@ -5,42 +5,35 @@
 namespace mavo {
 
 // CIE XYZ to CIE 1931 RGB, four decimals.
-constexpr std::array<std::array<double, 3>, 3> xyzToRgbMatrix = {{
+constexpr Matrix3 xyzToRgbMatrix = {{
     {0.4184, -0.1586, -0.0828},
     {-0.0912, 0.2524, 0.0157},
     {0.0009, -0.0026, 0.1786},
 }};
 
-std::array<Rgb, kRetardationSteps> displayRows{};
-
-namespace {
-
-double matrixRow(int row, double x, double y, double z) {
-    const std::array<double, 3>& m = xyzToRgbMatrix[row];
-    return (m[0] * x + m[1] * y) + m[2] * z;
-}
-
-}  // namespace
+DisplayRows displayRows{};
 
 Rgb tristimulusToRgb(double x, double y, double z) {
-    return {matrixRow(0, x, y, z), matrixRow(1, x, y, z), matrixRow(2, x, y, z)};
+    const Vector3 rgb = multiply(xyzToRgbMatrix, Vector3{x, y, z});
+    return {rgb[0], rgb[1], rgb[2]};
 }
 
 // Two passes: the maximum is taken over the unclipped components first (starting from 0, so negatives
 // never count), then every row is clipped and, only when the maximum exceeds 1, divided by it.
-void convertAndNormalize() {
+DisplayRows normalizedDisplayRows(const TristimulusRows& rows) {
+    DisplayRows display{};
     double maximum = 0.0;
     for (int i = 0; i < kRetardationSteps; ++i) {
-        const Xyz& t = tristimulusRows[i];
+        const Xyz& t = rows[i];
         const Rgb rgb = tristimulusToRgb(t.x, t.y, t.z);
         for (double component : {rgb.r, rgb.g, rgb.b}) {
             if (component > maximum) {
                 maximum = component;
             }
         }
-        displayRows[i] = rgb;
+        display[i] = rgb;
     }
-    for (Rgb& rgb : displayRows) {
+    for (Rgb& rgb : display) {
         for (double* component : {&rgb.r, &rgb.g, &rgb.b}) {
             if (*component < 0.0) {
                 *component = 0.0;
@@ -50,6 +43,11 @@ void convertAndNormalize() {
             }
         }
     }
+    return display;
+}
+
+void convertAndNormalize() {
+    displayRows = normalizedDisplayRows(tristimulusRows);
 }
 
 }  // namespace mavo

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "colorimetry/interference.h"
+#include "colorimetry/vector3.h"
 
 namespace mavo {
 
@@ -12,15 +13,20 @@ struct Rgb {
     double r, g, b;
 };
 
-// One row per output component R, G, B; columns multiply X, Y, Z.
-extern const std::array<std::array<double, 3>, 3> xyzToRgbMatrix;
-
 // Row i: R, G, B in 0..1 at retardation 2.5·i nm.
-extern std::array<Rgb, kRetardationSteps> displayRows;
+using DisplayRows = std::array<Rgb, kRetardationSteps>;
+
+// One row per output component R, G, B; columns multiply X, Y, Z.
+extern const Matrix3 xyzToRgbMatrix;
 
 Rgb tristimulusToRgb(double x, double y, double z);
 
-// Fills displayRows from tristimulusRows.
+// The chart's display colours from its tristimulus rows.
+DisplayRows normalizedDisplayRows(const TristimulusRows& rows);
+
+// The desktop program's table, filled by convertAndNormalize from tristimulusRows.
+extern DisplayRows displayRows;
+
 void convertAndNormalize();
 
 }  // namespace mavo

@@ -1,20 +1,33 @@
-// The offered illuminants, top to bottom. The toggle of D68 is named "c" after its resources.
+// Lookups in the table of offered illuminants.
 #include "colorimetry/illuminant_choices.h"
+
+#include <cctype>
 
 namespace mavo {
 
-const std::array<IlluminantChoice, kIlluminantChoiceCount> illuminantChoices = {{
-    {"eew", "eew", 2},
-    {"d32", "d32", 11},
-    {"d33", "d33", 12},
-    {"d40", "d40", 7},
-    {"d50", "d50", 5},
-    {"d55", "d55", 13},
-    {"d65", "d65", 1},
-    {"c", "d68", 10},
-    {"d73", "d73", 6},
-    {"d95", "d95", 8},
-    {"a", "a", 3},
-}};
+const IlluminantChoice* illuminantByShortName(std::string_view name) {
+    for (const IlluminantChoice& choice : illuminantChoices) {
+        const std::string_view shortName = choice.shortName;
+        bool same = name.size() == shortName.size();
+        for (std::size_t i = 0; same && i < name.size(); ++i) {
+            same = std::tolower(static_cast<unsigned char>(name[i])) == shortName[i];
+        }
+        if (same) {
+            return &choice;
+        }
+    }
+    return nullptr;
+}
+
+std::string illuminantShortNameList() {
+    std::string list;
+    for (int i = 0; i < kIlluminantChoiceCount; ++i) {
+        if (i > 0) {
+            list += i + 1 == kIlluminantChoiceCount ? " or " : ", ";
+        }
+        list += illuminantChoices[i].shortName;
+    }
+    return list;
+}
 
 }  // namespace mavo

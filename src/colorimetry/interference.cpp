@@ -6,8 +6,8 @@
 
 namespace mavo {
 
-std::array<CmfRow, kWavelengthSamples> weightedCmf{};
-std::array<Xyz, kRetardationSteps> tristimulusRows{};
+WeightedCmf weightedCmf{};
+TristimulusRows tristimulusRows{};
 
 namespace {
 
@@ -17,41 +17,75 @@ constexpr double kPiFourDecimals = 3.1416;
 
 }  // namespace
 
+WeightedCmf weightObserver(const ObserverTable& observer, const SpectralTable& power) {
+    WeightedCmf weighted = observer;
+    for (int j = 0; j < kWavelengthSamples; ++j) {
+        weighted[j].xbar *= power[j];
+        weighted[j].ybar *= power[j];
+        weighted[j].zbar *= power[j];
+    }
+    return weighted;
+}
+
+std::optional<WeightedCmf> weightedObserver(int illuminantCode, int observerCode) {
+    const ObserverTable* observer = observerTable(observerCode);
+    const SpectralTable* power = illuminantTable(illuminantCode);
+    if (observer == nullptr || power == nullptr) {
+        return std::nullopt;
+    }
+    return weightObserver(*observer, *power);
+}
+
+// Transmission between crossed polarisers at retardation R and wavelength λ is sin²(π·R/λ); it is
+// evaluated in the program's established form cos²((R/λ + 0.5)·3.1416).
+SpectralTable crossedPolariserTransmission(double retardationNm) {
+    SpectralTable transmission{};
+    for (int j = 0; j < kWavelengthSamples; ++j) {
+        const double phase = (retardationNm / wavelengthNm(j) + 0.5) * kPiFourDecimals;
+        const double cosine = std::cos(phase);
+        transmission[j] = cosine * cosine;
+    }
+    return transmission;
+}
+
+Xyz transmittedTristimulus(const SpectralTable& transmission, const WeightedCmf& weighted) {
+    Xyz sum{0.0, 0.0, 0.0};
+    for (int j = 0; j < kWavelengthSamples; ++j) {
+        sum.x += transmission[j] * weighted[j].xbar;
+        sum.y += transmission[j] * weighted[j].ybar;
+        sum.z += transmission[j] * weighted[j].zbar;
+    }
+    return sum;
+}
+
+Xyz tristimulusAt(const WeightedCmf& weighted, double retardationNm) {
+    return transmittedTristimulus(crossedPolariserTransmission(retardationNm), weighted);
+}
+
+TristimulusRows tristimulusSums(const WeightedCmf& weighted) {
+    TristimulusRows rows{};
+    for (int i = 0; i < kRetardationSteps; ++i) {
+        rows[i] = tristimulusAt(weighted, retardationNm(i));
+    }
+    return rows;
+}
+
 int weightColorMatching(int illuminantCode, int observerCode) {
     const ObserverTable* observer = observerTable(observerCode);
     if (observer == nullptr) {
         return 1;
     }
-    // Copied afresh on every call so that weightings never compound.
-    weightedCmf = *observer;
     const SpectralTable* power = illuminantTable(illuminantCode);
     if (power == nullptr) {
+        weightedCmf = *observer;  // unweighted, so that no earlier weighting lingers
         return 1;
     }
-    for (int j = 0; j < kWavelengthSamples; ++j) {
-        weightedCmf[j].xbar *= (*power)[j];
-        weightedCmf[j].ybar *= (*power)[j];
-        weightedCmf[j].zbar *= (*power)[j];
-    }
+    weightedCmf = weightObserver(*observer, *power);
     return 0;
 }
 
-// Transmission between crossed polarisers at retardation R and wavelength λ is sin²(π·R/λ); it is
-// evaluated in the program's established form cos²((R/λ + 0.5)·3.1416).
 void sumTristimulusRows() {
-    for (int i = 0; i < kRetardationSteps; ++i) {
-        const double retardationNm = kRetardationStepNm * i;
-        Xyz sum{0.0, 0.0, 0.0};
-        for (int j = 0; j < kWavelengthSamples; ++j) {
-            const double phase = (retardationNm / wavelengthNm(j) + 0.5) * kPiFourDecimals;
-            const double cosine = std::cos(phase);
-            const double weight = cosine * cosine;
-            sum.x += weight * weightedCmf[j].xbar;
-            sum.y += weight * weightedCmf[j].ybar;
-            sum.z += weight * weightedCmf[j].zbar;
-        }
-        tristimulusRows[i] = sum;
-    }
+    tristimulusRows = tristimulusSums(weightedCmf);
 }
 
 }  // namespace mavo

@@ -1,8 +1,11 @@
 // Interference colours of a birefringent plate between crossed polarisers: the illuminant-weighted
 // colour-matching table and the tristimulus values X, Y, Z for retardations 0 nm to 2497.5 nm.
+// The functions take and return values; the process-wide tables below, which the desktop program
+// paints from, are filled through them by weightColorMatching and sumTristimulusRows.
 #pragma once
 
 #include <array>
+#include <optional>
 
 #include "colorimetry/spectral_tables.h"
 
@@ -11,14 +14,42 @@ namespace mavo {
 constexpr int kRetardationSteps = 1000;
 constexpr double kRetardationStepNm = 2.5;
 
+// Retardation of chart row i.
+constexpr double retardationNm(int row) { return kRetardationStepNm * row; }
+
 struct Xyz {
     double x, y, z;
 };
 
-// Row j: the observer's x-bar, y-bar, z-bar times the illuminant's power at wavelength j.
-extern std::array<CmfRow, kWavelengthSamples> weightedCmf;
+// An observer's colour-matching values times an illuminant's power, one row per wavelength sample.
+using WeightedCmf = std::array<CmfRow, kWavelengthSamples>;
 // Row i: X, Y, Z at retardation 2.5·i nm.
-extern std::array<Xyz, kRetardationSteps> tristimulusRows;
+using TristimulusRows = std::array<Xyz, kRetardationSteps>;
+
+// Row j of `observer` times power j.
+WeightedCmf weightObserver(const ObserverTable& observer, const SpectralTable& power);
+
+// The weighting for an illuminant and an observer code; nothing when either code has no table.
+std::optional<WeightedCmf> weightedObserver(int illuminantCode, int observerCode);
+
+// The share of each wavelength's light that a plate of the given retardation passes between
+// crossed polarisers.
+SpectralTable crossedPolariserTransmission(double retardationNm);
+
+// The plain sums X, Y, Z of transmission × weighted colour-matching values over the samples.
+Xyz transmittedTristimulus(const SpectralTable& transmission, const WeightedCmf& weighted);
+
+// X, Y, Z between crossed polarisers at any retardation.
+Xyz tristimulusAt(const WeightedCmf& weighted, double retardationNm);
+
+// X, Y, Z of every chart row.
+TristimulusRows tristimulusSums(const WeightedCmf& weighted);
+
+// The desktop program's tables. Row j: the observer's x-bar, y-bar, z-bar times the illuminant's
+// power at wavelength j.
+extern WeightedCmf weightedCmf;
+// Row i: X, Y, Z at retardation 2.5·i nm.
+extern TristimulusRows tristimulusRows;
 
 // Fills weightedCmf; 0 when both codes have a table, 1 otherwise. An observer code without a table leaves
 // weightedCmf as it was; an illuminant code without one leaves it holding the unweighted observer.

@@ -4,17 +4,18 @@
 #include <stdexcept>
 #include <string>
 
+#include "colorimetry/illuminant_choices.h"
 #include "export/chart_rows.h"
-#include "export/rgb8.h"
+#include "export/hex_colour.h"
 
 namespace mavo {
 
-enum class Command { chart, lookup, help };
+enum class Command { chart, lookup, help, version };
 enum class OutputFormat { png, csv };
 
 struct ChartOptions {
     Command command = Command::chart;
-    int illuminantCode = 10;  // D68, as the program starts
+    int illuminantCode = defaultIlluminant().code;  // as the program starts
     int observerCode = 1;     // CIE 1931 2°
     ColourMode colours = ColourMode::chart;
     std::string output;                       // a path, or "-" for standard output
@@ -28,11 +29,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// argv[0] is the program's name. Throws UsageError.
+// argv[0] is the program's name. Throws UsageError, also for an option given twice.
 ChartOptions parseOptions(int argc, const char* const argv[]);
 
 // The --help text.
-extern const char* const kUsageText;
+std::string usageText();
 
 // The values of --illuminant, --observer and --colours, shared by every command. Throw UsageError.
 int illuminantCodeOf(const std::string& name);

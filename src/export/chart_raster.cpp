@@ -20,10 +20,10 @@ class RasterCanvas final : public OverlayTarget {
 public:
     explicit RasterCanvas(RgbImage& image) : image_(image) {}
 
-    void useColour(const PlanColour& colour) override {
-        useShown({static_cast<unsigned char>(colour.red >> 8),
-                  static_cast<unsigned char>(colour.green >> 8),
-                  static_cast<unsigned char>(colour.blue >> 8)});
+    void useColour(OverlayColour overlay) override {
+        const PlanColour colour = planColour(overlay);
+        useShown({trueColourLevel(colour.red), trueColourLevel(colour.green),
+                  trueColourLevel(colour.blue)});
     }
     void useShown(const Rgb8& colour) { colour_ = colour; }
 

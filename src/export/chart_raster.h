@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "export/chart_rows.h"
-#include "export/rgb8.h"
+#include "colorimetry/rgb8.h"
 
 namespace mavo {
 

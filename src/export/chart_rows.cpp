@@ -3,35 +3,28 @@
 
 #include <stdexcept>
 
-#include "chart/chart_plan.h"
-#include "export/faithful_colour.h"
+#include "colorimetry/faithful_colour.h"
 
 namespace mavo {
 
-Rgb8 shownOnTrueColour(const Rgb& display) {
-    return {static_cast<unsigned char>(colourChannel(display.r) >> 8),
-            static_cast<unsigned char>(colourChannel(display.g) >> 8),
-            static_cast<unsigned char>(colourChannel(display.b) >> 8)};
-}
-
 std::vector<ChartRow> computeChartRows(ColourMode mode, int illuminantCode, int observerCode) {
-    if (weightColorMatching(illuminantCode, observerCode) != 0) {
+    const std::optional<WeightedCmf> weighted = weightedObserver(illuminantCode, observerCode);
+    if (!weighted) {
         throw std::invalid_argument("no table for this illuminant or observer code");
     }
-    sumTristimulusRows();
+    const TristimulusRows sums = tristimulusSums(*weighted);
     std::vector<ChartRow> rows(kRetardationSteps);
     if (mode == ColourMode::chart) {
-        convertAndNormalize();
+        const DisplayRows display = normalizedDisplayRows(sums);
         for (int i = 0; i < kRetardationSteps; ++i) {
-            rows[i] = {kRetardationStepNm * i, tristimulusRows[i], displayRows[i],
-                       shownOnTrueColour(displayRows[i])};
+            rows[i] = {retardationNm(i), sums[i], display[i], shownOnTrueColour(display[i])};
         }
         return rows;
     }
-    const FaithfulRenderer renderer(weightedCmf);
+    const FaithfulRenderer renderer(*weighted);
     for (int i = 0; i < kRetardationSteps; ++i) {
-        const FaithfulColour colour = renderer.render(tristimulusRows[i]);
-        rows[i] = {kRetardationStepNm * i, colour.xyz, colour.srgb, colour.shown};
+        const FaithfulColour colour = renderer.render(sums[i]);
+        rows[i] = {retardationNm(i), colour.xyz, colour.srgb, colour.shown};
     }
     return rows;
 }

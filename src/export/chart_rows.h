@@ -4,9 +4,10 @@
 
 #include <vector>
 
+#include "chart/chart_plan.h"  // the colour a screen shows
 #include "colorimetry/display_conversion.h"
 #include "colorimetry/interference.h"
-#include "export/rgb8.h"
+#include "colorimetry/rgb8.h"
 
 namespace mavo {
 
@@ -24,8 +25,5 @@ struct ChartRow {
 // Runs the engine for the illuminant and observer codes (which must have tables) and gives every
 // row in the mode's colours.
 std::vector<ChartRow> computeChartRows(ColourMode mode, int illuminantCode, int observerCode);
-
-// What a 24-bit TrueColor screen shows for a display colour: the top 8 bits of the 16-bit request.
-Rgb8 shownOnTrueColour(const Rgb& display);
 
 }  // namespace mavo

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <string>
 
+#include "export/hex_colour.h"
+
 namespace mavo {
 
 namespace {

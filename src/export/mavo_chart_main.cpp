@@ -43,7 +43,11 @@ int run(int argc, const char* const argv[]) {
     }
     const ChartOptions options = parseOptions(argc, argv);
     if (options.command == Command::help) {
-        std::fputs(kUsageText, stdout);
+        std::fputs(usageText().c_str(), stdout);
+        return 0;
+    }
+    if (options.command == Command::version) {
+        std::puts("mavo-chart " MAVO_VERSION);
         return 0;
     }
     const std::vector<ChartRow> rows =

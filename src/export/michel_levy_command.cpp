@@ -93,7 +93,7 @@ struct FontCachesRelease {
 int runMichelLevy(int argc, const char* const argv[]) {
     const MichelLevyOptions options = parseMichelLevyOptions(argc, argv);
     if (options.help) {
-        std::fputs(kUsageText, stdout);
+        std::fputs(usageText().c_str(), stdout);
         return 0;
     }
     const std::vector<ChartRow> rows =

@@ -10,6 +10,7 @@
 #include "export/chart_options.h"
 #include "export/michel_levy_field.h"
 #include "export/michel_levy_text.h"
+#include "chart/chart_plan.h"
 #include "export/retardation_lookup.h"
 
 namespace mavo {
@@ -298,7 +299,7 @@ void drawTitleAndCaption(cairo_t* cr, const MichelLevyLayout& layout,
     showText(cr, layout.fieldLeft, kPageHeightPt - 20.0, caption);
     showText(cr, layout.fieldLeft, kPageHeightPt - 10.0,
              "Section of " + numberText(options.thicknessUm) +
-                 " µm: heavy line. Order boundaries every " + numberText(kOrderNm) +
+                 " µm: heavy line. Order boundaries every " + numberText(kOrderSpacingNm) +
                  " nm: dashed. Drawn by mavo-chart.");
 }
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "export/retardation_lookup.h"
+#include "chart/chart_plan.h"
 
 namespace mavo {
 namespace {
@@ -111,8 +111,8 @@ std::vector<Tick> thicknessTicks(const MichelLevyLayout& layout, double minimumT
 
 std::vector<double> orderBoundaries() {
     std::vector<double> boundaries;
-    for (int order = 1; order * kOrderNm < kFieldRetardationNm; ++order) {
-        boundaries.push_back(order * kOrderNm);
+    for (int order = 1; order * kOrderSpacingNm < kFieldRetardationNm; ++order) {
+        boundaries.push_back(order * kOrderSpacingNm);
     }
     return boundaries;
 }

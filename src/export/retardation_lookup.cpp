@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "export/colour_difference.h"
+#include "colorimetry/colour_difference.h"
 
 namespace mavo {
 
 int interferenceOrder(double retardationNm) {
-    return static_cast<int>(std::floor(retardationNm / kOrderNm)) + 1;
+    return static_cast<int>(std::floor(retardationNm / kOrderSpacingNm)) + 1;
 }
 
 std::string ordinal(int number) {

@@ -4,13 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "chart/chart_plan.h"  // the order spacing
 #include "export/chart_rows.h"
-#include "export/rgb8.h"
+#include "colorimetry/rgb8.h"
 
 namespace mavo {
-
-// The retardation at which each interference order ends: 551 nm, 1102 nm, ...
-constexpr double kOrderNm = 551.0;
 
 struct RetardationMatch {
     double retardationNm;

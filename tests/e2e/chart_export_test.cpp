@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "chart/chart_plan.h"
 #include "colorimetry/display_conversion.h"
 #include "colorimetry/interference.h"
 #include "e2e/mavo_process.h"
@@ -128,8 +129,6 @@ std::string hexOf(unsigned red, unsigned green, unsigned blue) {
     return text;
 }
 
-// What a 24-bit TrueColor screen shows for a display component: the top 8 bits of 65535·v.
-unsigned trueColourLevel(double v) { return static_cast<unsigned>(65535.0 * v) >> 8; }
 
 TEST(ChartExport, CsvRowsAreTheEngineTablesAndTheShownColours) {
     const struct {
@@ -164,7 +163,8 @@ TEST(ChartExport, CsvRowsAreTheEngineTablesAndTheShownColours) {
             for (int column = 0; column < 7; ++column) {
                 EXPECT_EQ(std::stod(fields[column]), expected[column]) << "row " << i << " column " << column;
             }
-            EXPECT_EQ(fields[7], hexOf(trueColourLevel(rgb.r), trueColourLevel(rgb.g), trueColourLevel(rgb.b)))
+            const Rgb8 shown = shownOnTrueColour(rgb);
+            EXPECT_EQ(fields[7], hexOf(shown.red, shown.green, shown.blue))
                 << "row " << i;
         }
     }
@@ -255,10 +255,28 @@ TEST(ChartExport, BadInputGetsOneLineOnStandardErrorStatusTwoAndLeavesNoFile) {
     }
 }
 
+TEST(ChartExport, VersionIsPrintedWithStatusZero) {
+    const ChartRun run = runChart({"--version"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, "mavo-chart 3.0\n");
+    EXPECT_EQ(run.errors, "");
+}
+
+TEST(ChartExport, RepeatedOutputIsRefused) {
+    TempDir folder;
+    const std::string first = folder.path() + "/first.png";
+    const std::string second = folder.path() + "/second.csv";
+    const ChartRun run = runChart({"--output", first, "--output", second});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.errors.find("'--output' given twice"), std::string::npos) << run.errors;
+    EXPECT_FALSE(fs::exists(first));
+    EXPECT_FALSE(fs::exists(second));
+}
+
 TEST(ChartExport, HelpNamesEveryOptionAndIlluminant) {
     const ChartRun run = runChart({"--help"});
     EXPECT_EQ(run.status, 0);
-    for (const char* word : {"--illuminant", "--observer", "--colours", "--output", "lookup", "srgb",
+    for (const char* word : {"--illuminant", "--observer", "--colours", "--output", "--version", "lookup", "srgb",
                              "chart", "eew", "d68", "d95", ".png", ".csv"}) {
         EXPECT_NE(run.output.find(word), std::string::npos) << word;
     }

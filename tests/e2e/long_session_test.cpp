@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "colorimetry/illuminant_choices.h"
 #include "e2e/mavo_process.h"
 #include "support/windows.h"
 
@@ -24,16 +25,6 @@ constexpr bool kSanitized = true;
 constexpr bool kSanitized = false;
 #endif
 
-struct Illuminant {
-    const char* toggle;
-    int code;
-};
-// The toggles in their order in the radio box, with the illuminant each one selects.
-constexpr Illuminant kIlluminants[] = {
-    {"eew", 2}, {"d32", 11}, {"d33", 12}, {"d40", 7}, {"d50", 5}, {"d55", 13},
-    {"d65", 1}, {"c", 10},   {"d73", 6},  {"d95", 8}, {"a", 3},
-};
-constexpr int kIlluminantCount = sizeof kIlluminants / sizeof kIlluminants[0];
 
 constexpr int kPresses = 200;
 constexpr int kDismissEvery = 10;  // presses between two dismissals of the chart dialog
@@ -116,7 +107,7 @@ TEST(LongSession, TwoHundredChartsThroughEveryIlluminantCoveredAndDismissed) {
     bool shown = true;
     int lastCode = 10;
     for (int press = 0; press < kPresses; ++press) {
-        const Illuminant& illuminant = kIlluminants[press % kIlluminantCount];
+        const IlluminantChoice& illuminant = illuminantChoices[press % kIlluminantChoiceCount];
         // As a user does, press OK once the toggle shows itself set (its yellow indicator), so a
         // loaded machine cannot turn a click still on its way into a chart of the previous choice.
         // A click can be lost on a loaded machine before it reaches mavo; a user clicks again.

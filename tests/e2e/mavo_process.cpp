@@ -6,6 +6,7 @@
 #include <sstream>
 #include <thread>
 
+#include "chart/chart_plan.h"
 #include "colorimetry/display_conversion.h"
 #include "colorimetry/interference.h"
 #include "support/windows.h"
@@ -88,14 +89,12 @@ std::vector<uint32_t> expectedChartColumn(int illuminantCode) {
     weightColorMatching(illuminantCode, 1);
     sumTristimulusRows();
     convertAndNormalize();
-    auto channel = [](double v) {
-        return static_cast<uint32_t>(static_cast<unsigned>(65535.0 * v) >> 8);
-    };
     std::vector<uint32_t> column;
     for (int row = 0; row < kRetardationSteps; ++row) {
-        const bool gridLine = row % 40 == 0 || (row % 200 == 1);
-        const Rgb& rgb = displayRows[row];
-        column.push_back(gridLine ? 0 : channel(rgb.r) << 16 | channel(rgb.g) << 8 | channel(rgb.b));
+        const Rgb8 shown = shownOnTrueColour(displayRows[row]);
+        column.push_back(gridCoversRow(row) ? 0
+                                            : static_cast<uint32_t>(shown.red) << 16 |
+                                                  static_cast<uint32_t>(shown.green) << 8 | shown.blue);
     }
     return column;
 }

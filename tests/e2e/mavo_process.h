@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "colorimetry/illuminant_choices.h"
 #include "support/child_process.h"
 #include "support/windows.h"
 #include "support/x_server.h"
@@ -18,8 +19,14 @@ namespace mavo::testing {
 // Indices of the setup form's child windows, in the order the widgets are created.
 enum SetupChild { kLabelC1 = 0, kLabelC2, kLabelC3, kSrcFrame, kLabelEnd, kSetupSep, kSetupOk, kSetupExit };
 // Toggle order in the radio box.
-const std::vector<std::string> kToggleNames = {"eew", "d32", "d33", "d40", "d50", "d55",
-                                               "d65", "c",   "d73", "d95", "a"};
+inline std::vector<std::string> toggleNamesInOrder() {
+    std::vector<std::string> names;
+    for (const IlluminantChoice& choice : illuminantChoices) {
+        names.push_back(choice.toggle);
+    }
+    return names;
+}
+const std::vector<std::string> kToggleNames = toggleNamesInOrder();
 
 struct Launch {
     std::string binary = MAVO_BINARY;  // the build tree's mavo unless an installed one is named

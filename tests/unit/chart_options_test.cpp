@@ -1,6 +1,9 @@
 // mavo-chart's command line: what each option sets, and the one-line reasons for refusing one.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "colorimetry/illuminant_choices.h"
@@ -21,6 +24,43 @@ TEST(ChartOptions, DefaultsAreTheProgramsChart) {
     EXPECT_EQ(options.observerCode, 1);
     EXPECT_EQ(options.colours, ColourMode::chart);
     EXPECT_EQ(options.format, OutputFormat::png);
+}
+
+// The words of `text` from `from` up to the first `to`: runs of letters and digits.
+std::set<std::string> wordsBetween(const std::string& text, const std::string& from, const std::string& to) {
+    const size_t start = text.find(from);
+    const size_t end = text.find(to, start);
+    std::set<std::string> words;
+    std::string word;
+    for (size_t i = start; i <= end && i < text.size(); ++i) {
+        if (i < end && std::isalnum(static_cast<unsigned char>(text[i]))) {
+            word += text[i];
+        } else if (!word.empty()) {
+            words.insert(word);
+            word.clear();
+        }
+    }
+    if (!word.empty()) {
+        words.insert(word);
+    }
+    return words;
+}
+
+TEST(ChartOptions, HelpAndErrorsNameEveryIlluminant) {
+    std::string wrong;
+    try {
+        parse({"--illuminant", "d66", "--output", "-"});
+    } catch (const UsageError& error) {
+        wrong = error.what();
+    }
+    const std::set<std::string> helpNames = wordsBetween(usageText(), "--illuminant NAME", "default");
+    const std::set<std::string> errorNames = wordsBetween(wrong, "use", "\n");
+    for (const IlluminantChoice& choice : illuminantChoices) {
+        SCOPED_TRACE(choice.shortName);
+        EXPECT_EQ(helpNames.count(choice.shortName), 1u);
+        EXPECT_EQ(errorNames.count(choice.shortName), 1u) << wrong;
+    }
+    EXPECT_NE(usageText().find("default d68"), std::string::npos);
 }
 
 TEST(ChartOptions, EveryIlluminantOfTheSetupDialogByItsShortName) {
@@ -46,6 +86,8 @@ TEST(ChartOptions, ValuesOfEachOption) {
     EXPECT_EQ(lookup.lookupColour, (Rgb8{0xa0, 0xb1, 0xc2}));
     EXPECT_EQ(parse({"lookup", "00ff7f"}).lookupColour, (Rgb8{0, 0xff, 0x7f}));
     EXPECT_EQ(parse({"--output", "x.png", "--help"}).command, Command::help);
+    EXPECT_EQ(parse({"--version"}).command, Command::version);
+    EXPECT_EQ(parse({"--illuminant", "d65", "--version"}).command, Command::version);
 }
 
 TEST(ChartOptions, RefusesWhatItCannotDoWithAReason) {
@@ -66,6 +108,12 @@ TEST(ChartOptions, RefusesWhatItCannotDoWithAReason) {
         {{"lookup", "red"}, "malformed colour 'red'"},
         {{"lookup", "#123456", "#654321"}, "lookup takes one colour"},
         {{"lookup", "#123456", "--output", "x.csv"}, "--output is for the chart"},
+        {{"--output", "a.png", "--output", "b.png"}, "option '--output' given twice"},
+        {{"--output=a.png", "--output", "-"}, "option '--output' given twice"},
+        {{"--illuminant", "d65", "--illuminant=d65", "--output", "-"}, "option '--illuminant' given twice"},
+        {{"--observer", "2", "--output", "-", "--observer", "10"}, "option '--observer' given twice"},
+        {{"--colours", "srgb", "--colours", "chart", "--output", "-"}, "option '--colours' given twice"},
+        {{"--version=1"}, "unknown option '--version'"},
     };
     for (const auto& [words, reason] : cases) {
         SCOPED_TRACE(reason);

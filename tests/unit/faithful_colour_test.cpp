@@ -6,10 +6,11 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "colorimetry/colour_difference.h"
+#include "colorimetry/faithful_colour.h"
 #include "colorimetry/illuminant_choices.h"
-#include "export/colour_difference.h"
-#include "export/faithful_colour.h"
-#include "export/srgb_space.h"
+#include "colorimetry/srgb_space.h"
+#include "export/hex_colour.h"
 
 namespace mavo {
 namespace {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "colorimetry/display_conversion.h"
 #include "colorimetry/interference.h"
 
 namespace mavo {
@@ -128,6 +131,62 @@ TEST(SumTristimulusRows, RepeatedAndAlternatingCodesGiveIdenticalRows) {
     EXPECT_NE(tristimulusRows[400].x, firstRows[400].x);
     press(1);
     expectSameAsFirst("code 1 after code 3");
+}
+
+// The value functions compute without touching the desktop program's tables.
+TEST(PureEngine, ValueFunctionsLeaveTheProcessTablesAlone) {
+    weightedCmf.fill({-1.0, -2.0, -3.0});
+    tristimulusRows.fill({-4.0, -5.0, -6.0});
+    displayRows.fill({-7.0, -8.0, -9.0});
+    const std::optional<WeightedCmf> weighted = weightedObserver(10, 1);
+    ASSERT_TRUE(weighted.has_value());
+    const DisplayRows display = normalizedDisplayRows(tristimulusSums(*weighted));
+    EXPECT_GT(display[400].r, 0.0);
+    for (const CmfRow& row : weightedCmf) {
+        ASSERT_EQ(row.xbar, -1.0);
+    }
+    for (const Xyz& row : tristimulusRows) {
+        ASSERT_EQ(row.x, -4.0);
+    }
+    for (const Rgb& row : displayRows) {
+        ASSERT_EQ(row.r, -7.0);
+    }
+}
+
+TEST(PureEngine, WeightingExistsOnlyForCodesWithTables) {
+    EXPECT_FALSE(weightedObserver(9, 1).has_value());
+    EXPECT_FALSE(weightedObserver(0, 1).has_value());
+    EXPECT_FALSE(weightedObserver(14, 2).has_value());
+    EXPECT_FALSE(weightedObserver(1, 3).has_value());
+    ASSERT_TRUE(weightedObserver(3, 2).has_value());
+    expectRowsEqual(*weightedObserver(2, 1), cmf2deg, 0.2643);
+}
+
+// Between the chart's rows the sums follow sin²(πR/λ), the crossed-polariser transmission. The
+// program's 3.1416 for π moves each weight by less than 1e-4 up to 3000 nm, so each sum by less
+// than 1e-4 of the sum at full transmission.
+TEST(PureEngine, SumsAtAnyRetardationFollowTheTransmission) {
+    const WeightedCmf weighted = *weightedObserver(1, 1);
+    Xyz white{0.0, 0.0, 0.0};
+    for (const CmfRow& row : weighted) {
+        white.x += row.xbar;
+        white.y += row.ybar;
+        white.z += row.zbar;
+    }
+    for (double r : {0.0, 1.0, 251.25, 551.0, 1234.567, 2497.5, 3000.0}) {
+        SCOPED_TRACE(testing::Message() << r << " nm");
+        Xyz expected{0.0, 0.0, 0.0};
+        for (int j = 0; j < kWavelengthSamples; ++j) {
+            const double s = std::sin(M_PI * r / wavelengthNm(j));
+            expected.x += s * s * weighted[j].xbar;
+            expected.y += s * s * weighted[j].ybar;
+            expected.z += s * s * weighted[j].zbar;
+        }
+        const Xyz sums = tristimulusAt(weighted, r);
+        EXPECT_NEAR(sums.x, expected.x, 1e-4 * white.x);
+        EXPECT_NEAR(sums.y, expected.y, 1e-4 * white.y);
+        EXPECT_NEAR(sums.z, expected.z, 1e-4 * white.z);
+    }
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 // all listed, and the orders are named by the 551-nm marks of the chart.
 #include <gtest/gtest.h>
 
+#include "colorimetry/colour_difference.h"
 #include "export/chart_rows.h"
-#include "export/colour_difference.h"
 #include "export/retardation_lookup.h"
 
 namespace mavo {

@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 
+#include "app/selection.h"
+#include "app/ok_action.h"
 #include "chart/chart_action.h"
 #include "chart/chart_dialog.h"
 #include "colorimetry/display_conversion.h"

@@ -40,7 +40,8 @@ uint16_t requested(double component) {
 
 // What a 24-bit TrueColor server gives for a colour: the top 8 bits of each channel.
 uint32_t truePixel(uint16_t r, uint16_t g, uint16_t b) {
-    return static_cast<uint32_t>(r >> 8) << 16 | static_cast<uint32_t>(g >> 8) << 8 | (b >> 8);
+    return static_cast<uint32_t>(trueColourLevel(r)) << 16 | static_cast<uint32_t>(trueColourLevel(g)) << 8 |
+           trueColourLevel(b);
 }
 
 // The requests of the core protocol that a paint makes, as the server receives them.

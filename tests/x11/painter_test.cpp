@@ -24,10 +24,10 @@ constexpr uint32_t kUntouched = 0x123456;  // the pixmap's fill before painting
 constexpr uint32_t kBlack = 0x000000;
 constexpr uint32_t kWhite = 0xffffff;
 
-// What a 24-bit TrueColor server keeps of a component: the top 8 bits of the truncated 16.
+// What a 24-bit TrueColor server shows for a display colour.
 uint32_t screenColour(const Rgb& rgb) {
-    auto channel = [](double v) { return static_cast<uint32_t>(static_cast<unsigned>(65535.0 * v) >> 8); };
-    return channel(rgb.r) << 16 | channel(rgb.g) << 8 | channel(rgb.b);
+    const Rgb8 shown = shownOnTrueColour(rgb);
+    return static_cast<uint32_t>(shown.red) << 16 | static_cast<uint32_t>(shown.green) << 8 | shown.blue;
 }
 
 class Painter : public ::testing::Test {
@@ -62,6 +62,16 @@ protected:
     Pixmap pixmap = 0;
 };
 std::unique_ptr<XServer> Painter::server;
+
+// Rows outside the table end the process at once, before anything is drawn.
+TEST_F(Painter, RowsOutsideTheTableAreRefused) {
+    const std::pair<int, int> ranges[] = {{-1, 10}, {0, 1000}, {-5, -1}, {999, 1000}};
+    for (const auto& [first, last] : ranges) {
+        SCOPED_TRACE(::testing::Message() << first << " to " << last);
+        EXPECT_DEATH(drawColorRows(first, last, 0, 400), "outside 0 to 999");
+    }
+    EXPECT_EQ(read().at(50, 20), kUntouched);
+}
 
 TEST_F(Painter, EachRowIsOneLineAtItsPlace) {
     drawColorRows(0, 999, 0, 400);
@@ -188,7 +198,7 @@ TEST_F(Painter, NoticeCellsAreThreeByTwoBlocksDrawnLast) {
         for (int x = 396; x <= 449; ++x) {
             const bool white = pixels.at(x, y) == kWhite;
             ASSERT_EQ(white, covered.count({x, y}) == 1) << x << "," << y;
-            coversGrid = coversGrid || (white && (y - 20) % 40 == 0);
+            coversGrid = coversGrid || (white && gridCoversRow(y - kRowTop));
         }
     }
     EXPECT_TRUE(coversGrid) << "the notice lies over the grid lines it crosses";

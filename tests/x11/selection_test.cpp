@@ -9,6 +9,7 @@
 
 #include "app/selection.h"
 #include "app/setup_dialog.h"
+#include "colorimetry/illuminant_choices.h"
 #include "x11/app_fixture.h"
 
 namespace mavo {
@@ -16,16 +17,14 @@ namespace {
 
 using testing::ApplicationEnvironment;
 
-const std::vector<std::string> kToggles = {"eew", "d32", "d33", "d40", "d50", "d55",
-                                           "d65", "c",   "d73", "d95", "a"};
 
 Widget toggle(const std::string& name) { return ApplicationEnvironment::widget("*srcraw." + name); }
 
 std::vector<std::string> setToggles() {
     std::vector<std::string> set;
-    for (const std::string& name : kToggles) {
-        if (XmToggleButtonGetState(toggle(name))) {
-            set.push_back(name);
+    for (const IlluminantChoice& choice : illuminantChoices) {
+        if (XmToggleButtonGetState(toggle(choice.toggle))) {
+            set.push_back(choice.toggle);
         }
     }
     return set;

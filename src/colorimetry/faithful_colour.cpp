@@ -1,8 +1,10 @@
 // The faithful sRGB rendering.
-#include "export/faithful_colour.h"
+#include "colorimetry/faithful_colour.h"
 
 #include <algorithm>
 #include <stdexcept>
+
+#include "colorimetry/srgb_space.h"
 
 namespace mavo {
 
@@ -52,13 +54,10 @@ Vector3 bringIntoGamut(const Vector3& linear) {
     return result;
 }
 
-FaithfulRenderer::FaithfulRenderer(const std::array<CmfRow, kWavelengthSamples>& weighted) {
-    Vector3 white{0.0, 0.0, 0.0};
-    for (const CmfRow& row : weighted) {
-        white[0] += row.xbar;
-        white[1] += row.ybar;
-        white[2] += row.zbar;
-    }
+FaithfulRenderer::FaithfulRenderer(const WeightedCmf& weighted) {
+    SpectralTable everything{};
+    everything.fill(1.0);
+    Vector3 white = toVector(transmittedTristimulus(everything, weighted));
     scale_ = 1.0 / white[1];
     for (double& component : white) {
         component *= scale_;
@@ -75,16 +74,11 @@ FaithfulColour FaithfulRenderer::render(const Xyz& sums) const {
 
 FaithfulColour renderTransmission(const SpectralTable& transmission, int illuminantCode,
                                   int observerCode) {
-    if (weightColorMatching(illuminantCode, observerCode) != 0) {
+    const std::optional<WeightedCmf> weighted = weightedObserver(illuminantCode, observerCode);
+    if (!weighted) {
         throw std::invalid_argument("no table for this illuminant or observer code");
     }
-    Xyz sums{0.0, 0.0, 0.0};
-    for (int j = 0; j < kWavelengthSamples; ++j) {
-        sums.x += transmission[j] * weightedCmf[j].xbar;
-        sums.y += transmission[j] * weightedCmf[j].ybar;
-        sums.z += transmission[j] * weightedCmf[j].zbar;
-    }
-    return FaithfulRenderer(weightedCmf).render(sums);
+    return FaithfulRenderer(*weighted).render(transmittedTristimulus(transmission, *weighted));
 }
 
 }  // namespace mavo

@@ -1,7 +1,6 @@
-// Reading and writing #rrggbb, and rounding to 8 bits.
-#include "export/rgb8.h"
+// Reading and writing #rrggbb.
+#include "export/hex_colour.h"
 
-#include <cmath>
 #include <cstdio>
 
 namespace mavo {
@@ -44,11 +43,6 @@ std::optional<Rgb8> parseHexColour(const std::string& text) {
         levels[channel] = static_cast<unsigned char>(16 * high + low);
     }
     return Rgb8{levels[0], levels[1], levels[2]};
-}
-
-unsigned char eightBitLevel(double component) {
-    const double clipped = component < 0.0 ? 0.0 : (component > 1.0 ? 1.0 : component);
-    return static_cast<unsigned char>(std::lround(255.0 * clipped));
 }
 
 }  // namespace mavo

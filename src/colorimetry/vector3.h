@@ -1,5 +1,6 @@
-// The sRGB colour space of IEC 61966-2-1 (its matrix from CIE XYZ to linear RGB, its white and its
-// transfer curve), and the 3 × 3 arithmetic that the colour conversions share.
+// The 3 × 3 arithmetic of the colour conversions: one vector and one matrix type, with the
+// product and the inverse. The tables' named rows (Xyz, Rgb, CmfRow) convert to and from Vector3
+// where a matrix acts on them.
 #pragma once
 
 #include <array>
@@ -7,8 +8,10 @@
 namespace mavo {
 
 using Vector3 = std::array<double, 3>;
+// Row-major: m[row][column].
 using Matrix3 = std::array<Vector3, 3>;
 
+// Each component summed left to right, (m0·v0 + m1·v1) + m2·v2.
 constexpr Vector3 multiply(const Matrix3& m, const Vector3& v) {
     return {m[0][0] * v[0] + m[0][1] * v[1] + m[0][2] * v[2],
             m[1][0] * v[0] + m[1][1] * v[1] + m[1][2] * v[2],
@@ -46,16 +49,5 @@ constexpr Matrix3 inverse(const Matrix3& m) {
     }
     return result;
 }
-
-// CIE XYZ (Y = 1 for the white) to linear sRGB, as IEC 61966-2-1 publishes it.
-extern const Matrix3 xyzToLinearSrgb;
-// Its inverse, so that a colour read back from sRGB lands where it came from.
-extern const Matrix3 linearSrgbToXyz;
-// The sRGB white, D65: the XYZ that the matrix sends to (1, 1, 1).
-extern const Vector3 srgbWhite;
-
-// The sRGB transfer curve, linear light to encoded value, and back; both on 0..1.
-double encodeSrgb(double linear);
-double decodeSrgb(double encoded);
 
 }  // namespace mavo

@@ -6,9 +6,9 @@
 
 #include "colorimetry/display_conversion.h"
 #include "colorimetry/interference.h"
+#include "colorimetry/rgb8.h"
 #include "colorimetry/spectral_tables.h"
-#include "export/rgb8.h"
-#include "export/srgb_space.h"
+#include "colorimetry/vector3.h"
 
 namespace mavo {
 
@@ -30,7 +30,7 @@ Vector3 bringIntoGamut(const Vector3& linear);
 // The rendering for one illuminant and observer, set up from the weighted colour-matching table.
 class FaithfulRenderer {
 public:
-    explicit FaithfulRenderer(const std::array<CmfRow, kWavelengthSamples>& weighted);
+    explicit FaithfulRenderer(const WeightedCmf& weighted);
     // The colour of the plain sums X, Y, Z of transmission × weighted colour-matching values.
     FaithfulColour render(const Xyz& sums) const;
 
@@ -40,8 +40,8 @@ private:
 };
 
 // The faithful colour of a spectrum that passes `transmission` (one value per wavelength sample,
-// 0..1) of the illuminant's light, seen by the observer. The codes must have tables; this
-// rewrites the engine's weightedCmf.
+// 0..1) of the illuminant's light, seen by the observer. Throws std::invalid_argument when
+// either code has no table.
 FaithfulColour renderTransmission(const SpectralTable& transmission, int illuminantCode,
                                   int observerCode);
 

@@ -1,5 +1,5 @@
 // The sRGB constants and transfer curve.
-#include "export/srgb_space.h"
+#include "colorimetry/srgb_space.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
 // CIELAB (CIE 15) from sRGB, and ΔE*ab.
-#include "export/colour_difference.h"
+#include "colorimetry/colour_difference.h"
 
 #include <cmath>
 
-#include "export/srgb_space.h"
+#include "colorimetry/srgb_space.h"
 
 namespace mavo {
 

@@ -2,7 +2,7 @@
 // and compared by the CIE 1976 colour difference ΔE*ab.
 #pragma once
 
-#include "export/rgb8.h"
+#include "colorimetry/rgb8.h"
 
 namespace mavo {
 
