@@ -150,6 +150,15 @@ constexpr std::array<SpectralTable, 5> zeroedBasisSpd = {
     zeroedBasisTable(0.856, -0.471),   // code 8, 9500 K
 };
 
+// The same coefficients by the daylight rule, signs kept: exact, like code 10.
+const std::array<SpectralTable, 5> signedBasisSpd = {
+    daylightTable(-0.295, -0.689),  // code 4
+    daylightTable(-1.040, 0.367),   // code 5
+    daylightTable(0.060, -0.765),   // code 6
+    daylightTable(-1.505, 2.827),   // code 7
+    daylightTable(0.856, -0.471),   // code 8
+};
+
 // Codes 10 to 13.
 const std::array<SpectralTable, 4> daylightSpd = {
     daylightTable(-0.159, -0.739),   // code 10, 6800 K, CIE coefficients to three decimals

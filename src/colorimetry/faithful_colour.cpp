@@ -74,7 +74,7 @@ FaithfulColour FaithfulRenderer::render(const Xyz& sums) const {
 
 FaithfulColour renderTransmission(const SpectralTable& transmission, int illuminantCode,
                                   int observerCode) {
-    const std::optional<WeightedCmf> weighted = weightedObserver(illuminantCode, observerCode);
+    const std::optional<WeightedCmf> weighted = cieWeightedObserver(illuminantCode, observerCode);
     if (!weighted) {
         throw std::invalid_argument("no table for this illuminant or observer code");
     }

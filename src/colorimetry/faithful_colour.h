@@ -40,7 +40,7 @@ private:
 };
 
 // The faithful colour of a spectrum that passes `transmission` (one value per wavelength sample,
-// 0..1) of the illuminant's light, seen by the observer. Throws std::invalid_argument when
+// 0..1) of the illuminant's light (its CIE definition, cieIlluminantTable), seen by the observer. Throws std::invalid_argument when
 // either code has no table.
 FaithfulColour renderTransmission(const SpectralTable& transmission, int illuminantCode,
                                   int observerCode);

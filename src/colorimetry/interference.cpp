@@ -27,13 +27,23 @@ WeightedCmf weightObserver(const ObserverTable& observer, const SpectralTable& p
     return weighted;
 }
 
-std::optional<WeightedCmf> weightedObserver(int illuminantCode, int observerCode) {
-    const ObserverTable* observer = observerTable(observerCode);
-    const SpectralTable* power = illuminantTable(illuminantCode);
+namespace {
+
+std::optional<WeightedCmf> weightedIfBoth(const ObserverTable* observer, const SpectralTable* power) {
     if (observer == nullptr || power == nullptr) {
         return std::nullopt;
     }
     return weightObserver(*observer, *power);
+}
+
+}  // namespace
+
+std::optional<WeightedCmf> weightedObserver(int illuminantCode, int observerCode) {
+    return weightedIfBoth(observerTable(observerCode), illuminantTable(illuminantCode));
+}
+
+std::optional<WeightedCmf> cieWeightedObserver(int illuminantCode, int observerCode) {
+    return weightedIfBoth(observerTable(observerCode), cieIlluminantTable(illuminantCode));
 }
 
 // Transmission between crossed polarisers at retardation R and wavelength λ is sin²(π·R/λ); it is

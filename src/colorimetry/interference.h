@@ -32,6 +32,10 @@ WeightedCmf weightObserver(const ObserverTable& observer, const SpectralTable& p
 // The weighting for an illuminant and an observer code; nothing when either code has no table.
 std::optional<WeightedCmf> weightedObserver(int illuminantCode, int observerCode);
 
+// The same with the CIE definition of the illuminant (cieIlluminantTable), for the colours an eye
+// adapted to it sees.
+std::optional<WeightedCmf> cieWeightedObserver(int illuminantCode, int observerCode);
+
 // The share of each wavelength's light that a plate of the given retardation passes between
 // crossed polarisers.
 SpectralTable crossedPolariserTransmission(double retardationNm);

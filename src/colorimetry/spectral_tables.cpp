@@ -39,4 +39,13 @@ const SpectralTable* illuminantTable(int illuminantCode) {
     return illuminantSpd[illuminantCode];
 }
 
+const SpectralTable* cieIlluminantTable(int illuminantCode) {
+    constexpr int kFirstZeroedBasisCode = 4;
+    const int basis = illuminantCode - kFirstZeroedBasisCode;
+    if (basis >= 0 && basis < static_cast<int>(signedBasisSpd.size())) {
+        return &signedBasisSpd[basis];
+    }
+    return illuminantTable(illuminantCode);
+}
+
 }  // namespace mavo

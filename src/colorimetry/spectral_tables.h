@@ -35,6 +35,11 @@ extern const SpectralTable illuminantASpd;              // code 3, CIE A from Pl
 extern const std::array<SpectralTable, 5> zeroedBasisSpd;  // codes 4 to 8, daylight with S1, S2 clipped at 0
 extern const std::array<SpectralTable, 4> daylightSpd;     // codes 10 to 13, CIE daylight
 
+// Codes 4 to 8 as the CIE defines daylight of those coefficients: the daylight rule with the signs of
+// S1 and S2 kept. The chart keeps its zeroed-basis tables above; colours meant to be what an eye
+// adapted to the illuminant sees (the faithful sRGB rendering) need the illuminant itself.
+extern const std::array<SpectralTable, 5> signedBasisSpd;
+
 // Table of each illuminant code 0..13; null for the codes without one (0 and 9).
 constexpr int kIlluminantCodeLimit = 14;
 extern const std::array<const SpectralTable*, kIlluminantCodeLimit> illuminantSpd;
@@ -51,5 +56,9 @@ const ObserverTable* observerTable(int observerCode);
 
 // The table of codes 1 to 8 and 10 to 13; nullptr for 9 and for every code outside 1..13.
 const SpectralTable* illuminantTable(int illuminantCode);
+
+// The CIE definition of the same illuminants: signedBasisSpd for codes 4 to 8, illuminantTable for
+// the others (D65, equal energy, A and codes 10 to 13 are CIE definitions already).
+const SpectralTable* cieIlluminantTable(int illuminantCode);
 
 }  // namespace mavo

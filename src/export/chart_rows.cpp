@@ -1,4 +1,4 @@
-// Both colour modes from one run of the engine's sums.
+// Both colour modes from the engine's sums.
 #include "export/chart_rows.h"
 
 #include <stdexcept>
@@ -7,8 +7,12 @@
 
 namespace mavo {
 
+// The chart mode is the program's chart, from its own illuminant tables; the srgb mode is
+// colorimetry of what the eye sees, so it weights with the CIE definition of the illuminant.
 std::vector<ChartRow> computeChartRows(ColourMode mode, int illuminantCode, int observerCode) {
-    const std::optional<WeightedCmf> weighted = weightedObserver(illuminantCode, observerCode);
+    const std::optional<WeightedCmf> weighted = mode == ColourMode::chart
+                                                    ? weightedObserver(illuminantCode, observerCode)
+                                                    : cieWeightedObserver(illuminantCode, observerCode);
     if (!weighted) {
         throw std::invalid_argument("no table for this illuminant or observer code");
     }
