@@ -25,9 +25,10 @@ It is a Motif program for petrographers and microscopists who read
 thickness and birefringence from interference colours.")
 # Depends: whatever the binary links, found by dpkg-shlibdeps (libxm4, libxt6, libx11-6, libc6).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The application defaults name Lucida fonts, which Debian ships in these two packages; without
-# them the toolkit warns once per font and falls back to its default font.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xfonts-75dpi | xfonts-100dpi")
+# The application defaults name Lucida fonts, which Debian ships in the first two packages; without
+# them the toolkit warns once per font and falls back to its default font. mavo-chart sets the
+# Michel-Levy chart's text in DejaVu Sans; without it fontconfig picks whatever sans font there is.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xfonts-75dpi | xfonts-100dpi, fonts-dejavu-core")
 # The defaults file is a configuration file: dpkg keeps a user's edits on upgrade.
 if(MAVO_APP_DEFAULTS_DIR)
   set(packaged_app_defaults "${MAVO_APP_DEFAULTS_DIR}/mavo")

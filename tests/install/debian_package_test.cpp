@@ -181,11 +181,13 @@ std::vector<std::string> fontNamesOf(const std::string& package) {
     return names;
 }
 
-// Either of the recommended font packages alone holds every font the defaults name.
+// Either of the recommended X font packages alone holds every font the defaults name; the font of
+// the Michel-Levy chart's text is recommended besides.
 TEST_F(DebianPackage, RecommendsFontPackagesThatHoldEveryFontOfTheDefaults) {
     const ToolRun info = runTool({MAVO_DPKG_DEB, "--field", package_, "Recommends"});
     ASSERT_EQ(info.status, 0) << info.errors;
-    EXPECT_EQ(info.output, "xfonts-75dpi | xfonts-100dpi\n");
+    EXPECT_EQ(info.output, "xfonts-75dpi | xfonts-100dpi, fonts-dejavu-core\n");
+    const std::string xFonts = info.output.substr(0, info.output.find(','));
     std::set<std::string> patterns;
     for (const std::string& line : builtInResourceLines()) {
         const ResourceLine parsed = parseResourceLine(line);
@@ -194,7 +196,7 @@ TEST_F(DebianPackage, RecommendsFontPackagesThatHoldEveryFontOfTheDefaults) {
         }
     }
     ASSERT_FALSE(patterns.empty());
-    for (const std::string& package : packageNames(info.output.substr(0, info.output.size() - 1))) {
+    for (const std::string& package : packageNames(xFonts)) {
         const std::vector<std::string> names = fontNamesOf(package);
         for (const std::string& pattern : patterns) {
             SCOPED_TRACE(package + ": " + pattern);
