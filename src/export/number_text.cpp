@@ -1,7 +1,6 @@
 // Reading and writing the numbers of the command line.
 #include "export/number_text.h"
 
-#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -34,7 +33,8 @@ std::string significantText(double number, int digits) {
 }
 
 bool readNumber(const std::string& text, double& number) {
-    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])) != 0) {
+    // Decimal only: strtod would also take hexadecimal ("0x1e") and words ("infinity").
+    if (text.empty() || text.find_first_not_of("0123456789+-.eE") != std::string::npos) {
         return false;
     }
     char* end = nullptr;

@@ -196,12 +196,7 @@ TEST(ChartExport, BadInputGetsOneLineOnStandardErrorStatusTwoAndLeavesNoFile) {
     const std::vector<std::string> before = {"plain", "taken.png"};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reason);
-        const ChartRun run = runChart(c.arguments);
-        EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.output, "");
-        EXPECT_EQ(run.errors.rfind("mavo-chart: ", 0), 0u) << run.errors;
-        EXPECT_NE(run.errors.find(c.reason), std::string::npos) << run.errors;
-        EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+        expectRefusal(runChart(c.arguments), c.reason);
         std::vector<std::string> left;
         for (const auto& entry : fs::recursive_directory_iterator(folder.path())) {
             left.push_back(fs::relative(entry.path(), folder.path()).string());

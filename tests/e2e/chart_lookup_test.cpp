@@ -115,25 +115,39 @@ const Place kPlaces[] = {
     {"a", 130}, {"a", 190}, {"a", 340}, {"a", 430},
 };
 
-TEST(ChartLookup, ARowsFaithfulColourIsFoundAtItsOwnRetardationByDefault) {
+// Each place with its faithful colour from the CSV.
+struct PlaceColour {
+    std::string illuminant;
+    int row;
+    std::string colour;
+};
+
+std::vector<PlaceColour> placeColours() {
+    std::vector<PlaceColour> found;
     for (const char* illuminant : {"d65", "d32", "a"}) {
         const std::vector<std::string> colours = csvColours(illuminant, "srgb");
         for (const Place& place : kPlaces) {
-            if (std::string(place.illuminant) != illuminant) {
-                continue;
+            if (std::string(place.illuminant) == illuminant && place.row < static_cast<int>(colours.size())) {
+                found.push_back({illuminant, place.row, colours[place.row]});
             }
-            SCOPED_TRACE(std::string(illuminant) + " row " + std::to_string(place.row));
-            const std::string colour = colours[place.row];
-            const Lookup found = lookUp(colour, {"--illuminant", illuminant});
-            ASSERT_EQ(found.status, 0) << found.errors;
-            EXPECT_EQ(found.errors, "") << "a colour of the chart is no cause for a warning";
-            EXPECT_NE(found.header.find("srgb colours"), std::string::npos) << found.header;
-            ASSERT_GE(found.answers.size(), 5u) << found.output;
-            EXPECT_EQ(found.answers[0].distance, 0.0);
-            EXPECT_EQ(found.answers[0].nm, rowNm(place.row)) << found.output;
-            EXPECT_EQ(found.answers[0].colour, colour);
-            EXPECT_EQ(found.answers[0].order, ordinalOf(orderOf(rowNm(place.row))));
         }
+    }
+    EXPECT_EQ(found.size(), std::size(kPlaces));
+    return found;
+}
+
+TEST(ChartLookup, ARowsFaithfulColourIsFoundAtItsOwnRetardationByDefault) {
+    for (const auto& [illuminant, row, colour] : placeColours()) {
+        SCOPED_TRACE(illuminant + " row " + std::to_string(row));
+        const Lookup found = lookUp(colour, {"--illuminant", illuminant});
+        ASSERT_EQ(found.status, 0) << found.errors;
+        EXPECT_EQ(found.errors, "") << "a colour of the chart is no cause for a warning";
+        EXPECT_NE(found.header.find("srgb colours"), std::string::npos) << found.header;
+        ASSERT_GE(found.answers.size(), 5u) << found.output;
+        EXPECT_EQ(found.answers[0].distance, 0.0);
+        EXPECT_EQ(found.answers[0].nm, rowNm(row)) << found.output;
+        EXPECT_EQ(found.answers[0].colour, colour);
+        EXPECT_EQ(found.answers[0].order, ordinalOf(orderOf(rowNm(row))));
     }
 }
 
@@ -154,31 +168,25 @@ TEST(ChartLookup, ARowsChartColourIsFoundThereWithChartColours) {
 
 // A photograph exposed for 60 % of the light records each channel's linear light at 60 %.
 TEST(ChartLookup, ARowsColourAtSixtyPercentOfItsLightIsFoundThereAtAnyBrightness) {
-    for (const char* illuminant : {"d65", "d32", "a"}) {
-        const std::vector<std::string> colours = csvColours(illuminant, "srgb");
-        for (const Place& place : kPlaces) {
-            if (std::string(place.illuminant) != illuminant) {
-                continue;
-            }
-            const std::string darker = withLight(colours[place.row], 0.6);
-            SCOPED_TRACE(std::string(illuminant) + " row " + std::to_string(place.row) + ": " + darker);
-            const Lookup found = lookUp(darker, {"--illuminant", illuminant, "--any-brightness"});
-            ASSERT_EQ(found.status, 0) << found.errors;
-            EXPECT_NE(found.header.find("any brightness"), std::string::npos) << found.header;
-            ASSERT_FALSE(found.answers.empty()) << found.output;
-            // The neighbouring rows differ by little more than the 8-bit rounding of the darkening.
-            EXPECT_LE(std::abs(found.answers[0].nm - rowNm(place.row)), 5.0) << found.output;
-            EXPECT_LT(found.answers[0].distance, 1.0) << found.output;
-            EXPECT_EQ(found.errors, "");
+    for (const auto& [illuminant, row, colour] : placeColours()) {
+        const std::string darker = withLight(colour, 0.6);
+        SCOPED_TRACE(illuminant + " row " + std::to_string(row) + ": " + darker);
+        const Lookup found = lookUp(darker, {"--illuminant", illuminant, "--any-brightness"});
+        ASSERT_EQ(found.status, 0) << found.errors;
+        EXPECT_NE(found.header.find("any brightness"), std::string::npos) << found.header;
+        ASSERT_FALSE(found.answers.empty()) << found.output;
+        // The neighbouring rows differ by little more than the 8-bit rounding of the darkening.
+        EXPECT_LE(std::abs(found.answers[0].nm - rowNm(row)), 5.0) << found.output;
+        EXPECT_LT(found.answers[0].distance, 1.0) << found.output;
+        EXPECT_EQ(found.errors, "");
 
-            // Compared as they are, the darker colour is far from its row: brightness was discounted.
-            const Lookup plain = lookUp(darker, {"--illuminant", illuminant});
-            ASSERT_EQ(plain.status, 0) << plain.errors;
-            EXPECT_EQ(plain.header.find("any brightness"), std::string::npos) << plain.header;
-            for (const Answer& answer : plain.answers) {
-                if (std::abs(answer.nm - rowNm(place.row)) <= 5.0) {
-                    EXPECT_GT(answer.distance, 5.0) << plain.output;
-                }
+        // Compared as they are, the darker colour is far from its row: brightness was discounted.
+        const Lookup plain = lookUp(darker, {"--illuminant", illuminant});
+        ASSERT_EQ(plain.status, 0) << plain.errors;
+        EXPECT_EQ(plain.header.find("any brightness"), std::string::npos) << plain.header;
+        for (const Answer& answer : plain.answers) {
+            if (std::abs(answer.nm - rowNm(row)) <= 5.0) {
+                EXPECT_GT(answer.distance, 5.0) << plain.output;
             }
         }
     }
@@ -321,12 +329,7 @@ TEST(ChartLookup, BadValuesGetOneLineOnStandardErrorAndStatusTwo) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reason);
-        const ChartRun run = runChart(c.arguments);
-        EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.output, "");
-        EXPECT_EQ(run.errors.rfind("mavo-chart: ", 0), 0u) << run.errors;
-        EXPECT_NE(run.errors.find(c.reason), std::string::npos) << run.errors;
-        EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+        expectRefusal(runChart(c.arguments), c.reason);
     }
 }
 

@@ -2,6 +2,9 @@
 // MAVO_CHART_BINARY, the path of the program under test.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -32,6 +35,16 @@ inline std::vector<std::string> splitFields(const std::string& line) {
         fields.push_back(field);
     }
     return fields;
+}
+
+// A refused command line: status 2, nothing on standard output, and one line on standard error
+// that starts with the program's name and gives `reason`.
+inline void expectRefusal(const ChartRun& run, const std::string& reason) {
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.errors.rfind("mavo-chart: ", 0), 0u) << run.errors;
+    EXPECT_NE(run.errors.find(reason), std::string::npos) << run.errors;
+    EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
 }
 
 }  // namespace mavo::testing
