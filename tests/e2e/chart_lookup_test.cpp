@@ -294,6 +294,16 @@ TEST(ChartLookup, AColourNoRetardationShowsIsAnsweredWithAWarning) {
     }
 }
 
+// Limits that hold only rows too dark to carry a hue leave nothing to compare at any brightness.
+TEST(ChartLookup, NothingBrightEnoughWithinTheLimitsIsSaid) {
+    const Lookup found = lookUp("f5e6a8", {"--any-brightness", "--range", "0-10"});
+    EXPECT_EQ(found.status, 0) << found.errors;
+    EXPECT_TRUE(found.answers.empty()) << found.output;
+    EXPECT_NE(found.header.find("0 to 10 nm"), std::string::npos) << found.header;
+    EXPECT_EQ(found.errors.rfind("mavo-chart: warning: no retardation within the limits is bright enough", 0), 0u)
+        << found.errors;
+}
+
 TEST(ChartLookup, BadValuesGetOneLineOnStandardErrorAndStatusTwo) {
     const struct {
         std::vector<std::string> arguments;
