@@ -87,11 +87,14 @@ void setOrders(ChartOptions& options, const std::string& text) {
     const bool span = splitSpan(text, low, high);
     int lowest = 0;
     int highest = 0;
-    if (!readWholeNumber(low, lowest) || !readWholeNumber(high, highest) || lowest < 1 || highest < 1) {
-        throw UsageError("--orders needs an order from 1, or two as in 1-2, not " + quotedArgument(text));
+    if (!readWholeNumber(low, lowest) || !readWholeNumber(high, highest) || lowest < 1 ||
+        highest < 1) {
+        throw UsageError("--orders needs an order from 1, or two as in 1-2, not " +
+                         quotedArgument(text));
     }
     if (span && highest < lowest) {
-        throw UsageError("--orders " + quotedArgument(text) + " is reversed: give the lower order first");
+        throw UsageError("--orders " + quotedArgument(text) +
+                         " is reversed: give the lower order first");
     }
     options.lookupLimits.lowestOrder = lowest;
     options.lookupLimits.highestOrder = highest;
@@ -108,7 +111,8 @@ void setRange(ChartOptions& options, const std::string& text) {
                          quotedArgument(text));
     }
     if (highest < lowest) {
-        throw UsageError("--range " + quotedArgument(text) + " is reversed: give the lower end first");
+        throw UsageError("--range " + quotedArgument(text) +
+                         " is reversed: give the lower end first");
     }
     options.lookupLimits.lowestNm = lowest;
     options.lookupLimits.highestNm = highest;

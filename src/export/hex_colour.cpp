@@ -87,7 +87,8 @@ std::optional<Rgb8> parseColour(const std::string& text) {
         return std::nullopt;
     }
     const std::optional<unsigned char> red = decimalLevel(text.substr(0, first));
-    const std::optional<unsigned char> green = decimalLevel(text.substr(first + 1, second - first - 1));
+    const std::optional<unsigned char> green =
+        decimalLevel(text.substr(first + 1, second - first - 1));
     const std::optional<unsigned char> blue = decimalLevel(text.substr(second + 1));
     if (!red || !green || !blue) {
         return std::nullopt;

@@ -16,6 +16,7 @@ constexpr int kLookupCount = 5;
 // Looks the options' colour up among the rows and prints the answer to standard output; writes
 // the warning to `warnings` when the nearest is farther than kLikeColourDistance. The writes to
 // standard output are checked when it is closed; a failed warning throws OutputError.
-void printLookup(const ChartOptions& options, const std::vector<ChartRow>& rows, std::FILE* warnings);
+void printLookup(const ChartOptions& options, const std::vector<ChartRow>& rows,
+                 std::FILE* warnings);
 
 }  // namespace mavo

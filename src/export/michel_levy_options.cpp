@@ -85,9 +85,13 @@ const OptionRule kOptionRules[] = {
      }},
     {"--dpi", [](MichelLevyOptions& o, const std::string& v) { o.dpi = dotsPerInch(v); }},
     {"--max-thickness",
-     [](MichelLevyOptions& o, const std::string& v) { o.maxThicknessUm = thicknessOf("--max-thickness", v); }},
+     [](MichelLevyOptions& o, const std::string& v) {
+         o.maxThicknessUm = thicknessOf("--max-thickness", v);
+     }},
     {"--thickness",
-     [](MichelLevyOptions& o, const std::string& v) { o.thicknessUm = thicknessOf("--thickness", v); }},
+     [](MichelLevyOptions& o, const std::string& v) {
+         o.thicknessUm = thicknessOf("--thickness", v);
+     }},
     {"--mark", [](MichelLevyOptions& o, const std::string& v) { o.marks.push_back(markOf(v)); }},
 };
 

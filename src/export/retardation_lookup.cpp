@@ -76,9 +76,11 @@ std::vector<RetardationMatch> nearestRetardations(const Rgb8& colour,
         if (!limits.admits(rows[i].retardationNm)) {
             continue;
         }
-        if (const std::optional<Vector3> linear = comparedLinear(rows[i], comparison, colourLuminance)) {
+        const std::optional<Vector3> linear = comparedLinear(rows[i], comparison, colourLuminance);
+        if (linear) {
             distance[i] = deltaEab(target, labFromLinearSrgb(*linear));
-            compared[i] = comparison == Comparison::asTheyAre ? rows[i].shown : eightBitSrgb(*linear);
+            compared[i] =
+                comparison == Comparison::asTheyAre ? rows[i].shown : eightBitSrgb(*linear);
         }
     }
     std::vector<RetardationMatch> candidates;

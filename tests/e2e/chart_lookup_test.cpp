@@ -62,7 +62,8 @@ Lookup lookUp(const std::string& colour, std::vector<std::string> options = {}) 
 
 // The #rrggbb colour of every row of a chart, as the CSV gives it.
 std::vector<std::string> csvColours(const std::string& illuminant, const std::string& colours) {
-    const ChartRun run = runChart({"--illuminant", illuminant, "--colours", colours, "--output", "-"});
+    const ChartRun run =
+        runChart({"--illuminant", illuminant, "--colours", colours, "--output", "-"});
     EXPECT_EQ(run.status, 0) << run.errors;
     std::vector<std::string> colour;
     const std::vector<std::string> text = lines(run.output);
@@ -76,7 +77,10 @@ std::vector<std::string> csvColours(const std::string& illuminant, const std::st
 double rowNm(int row) { return 2.5 * row; }
 
 std::string ordinalOf(int order) {
-    return std::to_string(order) + (order == 1 ? "st" : order == 2 ? "nd" : order == 3 ? "rd" : "th");
+    return std::to_string(order) + (order == 1   ? "st"
+                                    : order == 2 ? "nd"
+                                    : order == 3 ? "rd"
+                                                 : "th");
 }
 
 // The order of a retardation by the chart's marks.
@@ -110,9 +114,9 @@ struct Place {
     int row;
 };
 const Place kPlaces[] = {
-    {"d65", 100}, {"d65", 140}, {"d65", 180}, {"d65", 212}, {"d65", 330}, {"d65", 420}, {"d65", 560},
-    {"d32", 120}, {"d32", 150}, {"d32", 200}, {"d32", 350}, {"d32", 400},
-    {"a", 130}, {"a", 190}, {"a", 340}, {"a", 430},
+    {"d65", 100}, {"d65", 140}, {"d65", 180}, {"d65", 212}, {"d65", 330}, {"d65", 420},
+    {"d65", 560}, {"d32", 120}, {"d32", 150}, {"d32", 200}, {"d32", 350}, {"d32", 400},
+    {"a", 130},   {"a", 190},   {"a", 340},   {"a", 430},
 };
 
 // Each place with its faithful colour from the CSV.
@@ -127,7 +131,8 @@ std::vector<PlaceColour> placeColours() {
     for (const char* illuminant : {"d65", "d32", "a"}) {
         const std::vector<std::string> colours = csvColours(illuminant, "srgb");
         for (const Place& place : kPlaces) {
-            if (std::string(place.illuminant) == illuminant && place.row < static_cast<int>(colours.size())) {
+            if (std::string(place.illuminant) == illuminant &&
+                place.row < static_cast<int>(colours.size())) {
                 found.push_back({illuminant, place.row, colours[place.row]});
             }
         }
@@ -222,7 +227,8 @@ TEST(ChartLookup, OrdersAndRangeLimitTheAnswers) {
             }
             const bool within = rowNm(row) >= c.lowestNm && rowNm(row) <= c.highestNm;
             if (within) {
-                EXPECT_EQ(found.answers[0].nm, rowNm(row)) << "a row within the limits is still found";
+                EXPECT_EQ(found.answers[0].nm, rowNm(row))
+                    << "a row within the limits is still found";
                 EXPECT_EQ(found.answers[0].distance, 0.0);
             }
         }
@@ -264,15 +270,18 @@ TEST(ChartLookup, ThicknessAddsTheBirefringenceOfEachRetardation) {
     for (const char* thickness : {"30", "12.5", "0.7", "250"}) {
         for (int row : {40, 212, 330, 700}) {
             SCOPED_TRACE(std::string(thickness) + " µm, row " + std::to_string(row));
-            const Lookup found = lookUp(colours[row], {"--illuminant", "d65", "--thickness", thickness});
+            const Lookup found =
+                lookUp(colours[row], {"--illuminant", "d65", "--thickness", thickness});
             ASSERT_EQ(found.status, 0) << found.errors;
             ASSERT_FALSE(found.answers.empty());
             for (const Answer& answer : found.answers) {
                 const double expected = answer.nm / (1000.0 * std::stod(thickness));
-                EXPECT_EQ(significantDigits(answer.birefringence), std::max(3, static_cast<int>(std::floor(std::log10(expected))) + 1))
+                EXPECT_EQ(significantDigits(answer.birefringence),
+                          std::max(3, static_cast<int>(std::floor(std::log10(expected))) + 1))
                     << answer.birefringence;
                 const double lastDigit = std::pow(10.0, std::floor(std::log10(expected)) - 2);
-                EXPECT_LE(std::abs(std::stod(answer.birefringence) - expected), 0.5 * lastDigit + 1e-12)
+                EXPECT_LE(std::abs(std::stod(answer.birefringence) - expected),
+                          0.5 * lastDigit + 1e-12)
                     << answer.birefringence << " for " << answer.nm << " nm";
             }
         }
@@ -280,15 +289,18 @@ TEST(ChartLookup, ThicknessAddsTheBirefringenceOfEachRetardation) {
 }
 
 TEST(ChartLookup, AColourNoRetardationShowsIsAnsweredWithAWarning) {
-    for (const std::vector<std::string>& options :
-         {std::vector<std::string>{}, {"--any-brightness"}, {"--colours", "chart", "--illuminant", "a"}}) {
+    for (const std::vector<std::string>& options : {std::vector<std::string>{},
+                                                    {"--any-brightness"},
+                                                    {"--colours", "chart", "--illuminant", "a"}}) {
         SCOPED_TRACE(options.empty() ? "" : options[0]);
         const Lookup blue = lookUp("#0000ff", options);
         EXPECT_EQ(blue.status, 0) << blue.errors;
         EXPECT_GE(blue.answers.size(), 5u) << "the list is still printed";
         ASSERT_FALSE(blue.answers.empty());
         EXPECT_GT(blue.answers[0].distance, 10.0);
-        EXPECT_EQ(blue.errors.rfind("mavo-chart: warning: no retardation shows a colour like #0000ff", 0), 0u)
+        EXPECT_EQ(
+            blue.errors.rfind("mavo-chart: warning: no retardation shows a colour like #0000ff", 0),
+            0u)
             << blue.errors;
         EXPECT_EQ(std::count(blue.errors.begin(), blue.errors.end(), '\n'), 1) << blue.errors;
     }
@@ -300,7 +312,9 @@ TEST(ChartLookup, NothingBrightEnoughWithinTheLimitsIsSaid) {
     EXPECT_EQ(found.status, 0) << found.errors;
     EXPECT_TRUE(found.answers.empty()) << found.output;
     EXPECT_NE(found.header.find("0 to 10 nm"), std::string::npos) << found.header;
-    EXPECT_EQ(found.errors.rfind("mavo-chart: warning: no retardation within the limits is bright enough", 0), 0u)
+    EXPECT_EQ(found.errors.rfind(
+                  "mavo-chart: warning: no retardation within the limits is bright enough", 0),
+              0u)
         << found.errors;
 }
 
@@ -324,7 +338,8 @@ TEST(ChartLookup, BadValuesGetOneLineOnStandardErrorAndStatusTwo) {
         {{"lookup", "ffffff", "--range", "-5-300"}, "--range needs two retardations"},
         {{"lookup", "ffffff", "--range", "a-b"}, "not 'a-b'"},
         {{"lookup", "ffffff", "--range", "3000-4000"}, "no retardation of the chart"},
-        {{"lookup", "ffffff", "--orders", "1", "--range", "600-700"}, "no retardation of the chart"},
+        {{"lookup", "ffffff", "--orders", "1", "--range", "600-700"},
+         "no retardation of the chart"},
         {{"lookup", "256,0,0"}, "malformed colour '256,0,0'"},
         {{"lookup", "1,2"}, "malformed colour '1,2'"},
         {{"lookup", "1,2,3,4"}, "malformed colour '1,2,3,4'"},
@@ -332,7 +347,8 @@ TEST(ChartLookup, BadValuesGetOneLineOnStandardErrorAndStatusTwo) {
         {{"lookup", "1,-2,3"}, "malformed colour '1,-2,3'"},
         {{"lookup", "#12345"}, "malformed colour '#12345'"},
         {{"lookup", "#000000", "--any-brightness"}, "too dark to compare at any brightness"},
-        {{"lookup", "ffffff", "--any-brightness", "--any-brightness"}, "'--any-brightness' given twice"},
+        {{"lookup", "ffffff", "--any-brightness", "--any-brightness"},
+         "'--any-brightness' given twice"},
         {{"lookup", "ffffff", "--any-brightness=yes"}, "unknown option '--any-brightness'"},
         {{"--thickness", "30", "--output", "-"}, "--thickness is for lookup"},
         {{"--any-brightness", "--output", "-"}, "--any-brightness is for lookup"},

@@ -91,7 +91,8 @@ TEST(ChartOptions, ValuesOfEachOption) {
     EXPECT_EQ(parse({"--illuminant", "d65", "--version"}).command, Command::version);
 }
 
-// A colour seen at the microscope is compared with what the eye sees unless the chart's colours are asked for.
+// A colour seen at the microscope is compared with what the eye sees, unless the chart's colours
+// are asked for.
 TEST(ChartOptions, LookupComparesFaithfulColoursUnlessTheChartsAreAsked) {
     const ChartOptions plain = parse({"lookup", "f5e6a8"});
     EXPECT_EQ(plain.colours, ColourMode::srgb);
@@ -104,8 +105,8 @@ TEST(ChartOptions, LookupComparesFaithfulColoursUnlessTheChartsAreAsked) {
 }
 
 TEST(ChartOptions, LookupsOwnOptions) {
-    const ChartOptions options = parse(
-        {"lookup", "f5e6a8", "--thickness", "30", "--orders=2-3", "--range", "600-1200.5", "--any-brightness"});
+    const ChartOptions options = parse({"lookup", "f5e6a8", "--thickness", "30", "--orders=2-3",
+                                        "--range", "600-1200.5", "--any-brightness"});
     EXPECT_EQ(options.thicknessUm, 30.0);
     EXPECT_EQ(options.comparison, Comparison::anyBrightness);
     const struct {

@@ -119,7 +119,8 @@ TEST(RetardationLookup, LimitsKeepToTheirRowsAndTheRowAtTheirEdgeCounts) {
 
 Rgb8 withLight(const Rgb8& colour, double share) {
     const Vector3 linear = linearFromSrgb(colour);
-    return {eightBitLevel(encodeSrgb(share * linear[0])), eightBitLevel(encodeSrgb(share * linear[1])),
+    return {eightBitLevel(encodeSrgb(share * linear[0])),
+            eightBitLevel(encodeSrgb(share * linear[1])),
             eightBitLevel(encodeSrgb(share * linear[2]))};
 }
 
