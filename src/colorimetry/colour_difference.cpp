@@ -20,9 +20,18 @@ double labCompression(double ratio) {
 
 }  // namespace
 
-Lab labFromSrgb(const Rgb8& colour) {
-    const Vector3 linear = {decodeSrgb(colour.red / 255.0), decodeSrgb(colour.green / 255.0),
-                            decodeSrgb(colour.blue / 255.0)};
+Vector3 linearFromSrgb(const Rgb8& colour) {
+    return {decodeSrgb(colour.red / 255.0), decodeSrgb(colour.green / 255.0),
+            decodeSrgb(colour.blue / 255.0)};
+}
+
+double luminanceOfLinearSrgb(const Vector3& linear) {
+    return multiply(linearSrgbToXyz, linear)[1] / srgbWhite[1];
+}
+
+Lab labFromSrgb(const Rgb8& colour) { return labFromLinearSrgb(linearFromSrgb(colour)); }
+
+Lab labFromLinearSrgb(const Vector3& linear) {
     const Vector3 xyz = multiply(linearSrgbToXyz, linear);
     const double fx = labCompression(xyz[0] / srgbWhite[0]);
     const double fy = labCompression(xyz[1] / srgbWhite[1]);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "colorimetry/rgb8.h"
+#include "colorimetry/vector3.h"
 
 namespace mavo {
 
@@ -10,7 +11,14 @@ struct Lab {
     double l, a, b;
 };
 
-// CIELAB of an 8-bit sRGB colour, relative to the sRGB white.
+// The linear light of an 8-bit sRGB colour: each channel through the sRGB transfer curve.
+Vector3 linearFromSrgb(const Rgb8& colour);
+
+// The luminance Y of linear sRGB, 1 for the sRGB white.
+double luminanceOfLinearSrgb(const Vector3& linear);
+
+// CIELAB of linear sRGB, and of an 8-bit sRGB colour, relative to the sRGB white.
+Lab labFromLinearSrgb(const Vector3& linear);
 Lab labFromSrgb(const Rgb8& colour);
 
 // Euclidean distance in CIELAB.

@@ -1,12 +1,14 @@
 // The command line of mavo-chart: what to make, for which illuminant, observer and colours.
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "colorimetry/illuminant_choices.h"
 #include "export/chart_rows.h"
 #include "export/hex_colour.h"
+#include "export/retardation_lookup.h"
 
 namespace mavo {
 
@@ -17,10 +19,13 @@ struct ChartOptions {
     Command command = Command::chart;
     int illuminantCode = defaultIlluminant().code;  // as the program starts
     int observerCode = 1;     // CIE 1931 2°
-    ColourMode colours = ColourMode::chart;
+    ColourMode colours = ColourMode::chart;  // lookup: srgb unless --colours is given
     std::string output;                       // a path, or "-" for standard output
     OutputFormat format = OutputFormat::csv;  // from the output's extension
     Rgb8 lookupColour{0, 0, 0};
+    LookupLimits lookupLimits;                   // --orders and --range
+    Comparison comparison = Comparison::asTheyAre;
+    std::optional<double> thicknessUm;           // for a birefringence column
 };
 
 // A command line that cannot be carried out; the message says what is wrong in one line.

@@ -10,32 +10,16 @@
 #include "export/chart_options.h"
 #include "export/chart_raster.h"
 #include "export/csv_writer.h"
+#include "export/lookup_report.h"
 #include "export/message_text.h"
 #include "export/michel_levy_command.h"
 #include "export/output_file.h"
 #include "export/png_writer.h"
-#include "export/retardation_lookup.h"
 #include "export/standard_streams.h"
 #include "export/temporary_file.h"
 
 namespace mavo {
 namespace {
-
-constexpr int kLookupCount = 5;
-
-void printLookup(const ChartOptions& options, const std::vector<ChartRow>& rows) {
-    std::printf("%s under %s, %s observer, %s colours: nearest retardations\n",
-                hexColour(options.lookupColour).c_str(),
-                illuminantShortName(options.illuminantCode).c_str(),
-                observerName(options.observerCode).c_str(),
-                options.colours == ColourMode::chart ? "chart" : "srgb");
-    std::printf("%14s  %5s  %10s  %s\n", "retardation_nm", "order", "delta_E_ab", "colour");
-    for (const RetardationMatch& match : nearestRetardations(options.lookupColour, rows, kLookupCount)) {
-        std::printf("%14.1f  %5s  %10.*f  %s\n", match.retardationNm,
-                    ordinal(match.order).c_str(), kDistanceDecimals, match.distance,
-                    hexColour(match.shown).c_str());
-    }
-}
 
 int run(int argc, const char* const argv[]) {
     if (argc > 1 && std::strcmp(argv[1], "michel-levy") == 0) {
@@ -53,7 +37,7 @@ int run(int argc, const char* const argv[]) {
     const std::vector<ChartRow> rows =
         computeChartRows(options.colours, options.illuminantCode, options.observerCode);
     if (options.command == Command::lookup) {
-        printLookup(options, rows);
+        printLookup(options, rows, stderr);
         return 0;
     }
     if (options.format == OutputFormat::png) {

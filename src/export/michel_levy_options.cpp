@@ -4,13 +4,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include "export/chart_options.h"
 #include "export/message_text.h"
+#include "export/number_text.h"
 
 namespace mavo {
 namespace {
@@ -39,26 +37,6 @@ MichelLevyFormat formatOf(const std::string& path) {
     }
     throw UsageError("cannot tell the format of " + quotedArgument(path) +
                      ": name the Michel-Levy chart FILE.pdf, FILE.svg or FILE.png");
-}
-
-// A whole decimal number, nothing before or after it; nothing if the text is anything else.
-bool readNumber(const std::string& text, double& number) {
-    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])) != 0) {
-        return false;
-    }
-    char* end = nullptr;
-    errno = 0;
-    number = std::strtod(text.c_str(), &end);
-    return errno == 0 && end == text.c_str() + text.size() && std::isfinite(number);
-}
-
-double positiveNumber(const std::string& option, const std::string& text) {
-    double number = 0.0;
-    if (!readNumber(text, number) || number <= 0.0 || number > kLargestThicknessUm) {
-        throw UsageError(option + " needs a positive number of micrometres, at most " +
-                         numberText(kLargestThicknessUm) + ", not " + quotedArgument(text));
-    }
-    return number;
 }
 
 int dotsPerInch(const std::string& text) {
@@ -107,19 +85,17 @@ const OptionRule kOptionRules[] = {
      }},
     {"--dpi", [](MichelLevyOptions& o, const std::string& v) { o.dpi = dotsPerInch(v); }},
     {"--max-thickness",
-     [](MichelLevyOptions& o, const std::string& v) { o.maxThicknessUm = positiveNumber("--max-thickness", v); }},
+     [](MichelLevyOptions& o, const std::string& v) {
+         o.maxThicknessUm = thicknessOf("--max-thickness", v);
+     }},
     {"--thickness",
-     [](MichelLevyOptions& o, const std::string& v) { o.thicknessUm = positiveNumber("--thickness", v); }},
+     [](MichelLevyOptions& o, const std::string& v) {
+         o.thicknessUm = thicknessOf("--thickness", v);
+     }},
     {"--mark", [](MichelLevyOptions& o, const std::string& v) { o.marks.push_back(markOf(v)); }},
 };
 
 }  // namespace
-
-std::string numberText(double number) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", number);
-    return text;
-}
 
 MichelLevyOptions parseMichelLevyOptions(int argc, const char* const argv[]) {
     MichelLevyOptions options;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "export/chart_rows.h"
+#include "export/number_text.h"
 
 namespace mavo {
 
@@ -22,8 +23,6 @@ constexpr int kMinimumDpi = 50;
 // for a screen or a printer but a mistake.
 constexpr int kMaximumDpi = 600;
 constexpr double kDefaultMaxThicknessUm = 50.0;
-// A centimetre: far beyond any section, yet every length on the chart stays a plain number.
-constexpr double kLargestThicknessUm = 10000.0;
 constexpr double kDefaultSectionThicknessUm = 30.0;  // the standard petrographic thin section
 
 struct MichelLevyOptions {
@@ -38,9 +37,6 @@ struct MichelLevyOptions {
     double thicknessUm = kDefaultSectionThicknessUm;
     std::vector<BirefringenceMark> marks;
 };
-
-// A number as a user writes it: 30, 12.5, 0.009 (six significant digits at most).
-std::string numberText(double number);
 
 // argv[0] is the subcommand's own name, "michel-levy". Throws UsageError.
 MichelLevyOptions parseMichelLevyOptions(int argc, const char* const argv[]);

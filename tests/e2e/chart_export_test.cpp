@@ -1,5 +1,5 @@
 // mavo-chart as a user runs it: its PNG against the canvas that the real mavo shows under Xvfb,
-// its CSV against the engine's tables, lookup's answers, and its refusals of bad input.
+// its CSV against the engine's tables, and its refusals of bad input.
 #include <gtest/gtest.h>
 
 #include <png.h>
@@ -14,6 +14,7 @@
 #include "chart/chart_plan.h"
 #include "colorimetry/display_conversion.h"
 #include "colorimetry/interference.h"
+#include "e2e/chart_run.h"
 #include "e2e/mavo_process.h"
 #include "support/child_process.h"
 #include "support/text_files.h"
@@ -23,20 +24,6 @@ namespace mavo::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct ChartRun {
-    int status;
-    std::string output;
-    std::string errors;
-};
-
-ChartRun runChart(const std::vector<std::string>& arguments) {
-    std::vector<std::string> argv = {MAVO_CHART_BINARY};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    ChildProcess process(argv);
-    const std::optional<int> status = process.waitForExit(60);
-    return {status.value_or(-1), process.standardOutput(), process.standardError()};
-}
 
 // A PNG decoded to 0xRRGGBB pixels, row by row.
 struct Image {
@@ -114,15 +101,6 @@ TEST(ChartExport, PngIsTheCanvasOfTheRealProgramPixelForPixel) {
     }
 }
 
-std::vector<std::string> splitFields(const std::string& line) {
-    std::vector<std::string> fields;
-    std::istringstream in(line);
-    for (std::string field; std::getline(in, field, ',');) {
-        fields.push_back(field);
-    }
-    return fields;
-}
-
 std::string hexOf(unsigned red, unsigned green, unsigned blue) {
     char text[24];
     std::snprintf(text, sizeof text, "#%02x%02x%02x", red, green, blue);
@@ -196,28 +174,6 @@ TEST(ChartExport, SrgbCsvScalesToTheIlluminantsLuminanceAndShowsItsEncodedColour
     }
 }
 
-TEST(ChartExport, LookupOfARowsColourAnswersThatRetardationFirst) {
-    const ChartRun csv = runChart({"--illuminant", "d65", "--output", "-"});
-    const std::vector<std::string> csvLines = lines(csv.output);
-    ASSERT_EQ(csvLines.size(), 1u + kRetardationSteps);
-    for (int row : {220, 384, 561, 903}) {  // colours that no other row of this chart shows
-        SCOPED_TRACE(row);
-        const std::string colour = splitFields(csvLines[row + 1])[7];
-        const ChartRun run = runChart({"lookup", colour, "--illuminant", "d65"});
-        ASSERT_EQ(run.status, 0) << run.errors;
-        const std::vector<std::string> answer = lines(run.output);
-        ASSERT_GE(answer.size(), 2u + 5u) << run.output;
-        std::istringstream first(answer[2]);
-        double nm = 0.0, distance = -1.0;
-        std::string order, shown;
-        first >> nm >> order >> distance >> shown;
-        EXPECT_EQ(nm, 2.5 * row);
-        EXPECT_EQ(order, row < 220.4 ? "1st" : row < 440.8 ? "2nd" : row < 661.2 ? "3rd" : "5th");
-        EXPECT_EQ(distance, 0.0);
-        EXPECT_EQ(shown, colour);
-    }
-}
-
 TEST(ChartExport, BadInputGetsOneLineOnStandardErrorStatusTwoAndLeavesNoFile) {
     TempDir folder;
     const std::string directory = folder.path() + "/taken.png";
@@ -240,12 +196,7 @@ TEST(ChartExport, BadInputGetsOneLineOnStandardErrorStatusTwoAndLeavesNoFile) {
     const std::vector<std::string> before = {"plain", "taken.png"};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reason);
-        const ChartRun run = runChart(c.arguments);
-        EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.output, "");
-        EXPECT_EQ(run.errors.rfind("mavo-chart: ", 0), 0u) << run.errors;
-        EXPECT_NE(run.errors.find(c.reason), std::string::npos) << run.errors;
-        EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+        expectRefusal(runChart(c.arguments), c.reason);
         std::vector<std::string> left;
         for (const auto& entry : fs::recursive_directory_iterator(folder.path())) {
             left.push_back(fs::relative(entry.path(), folder.path()).string());

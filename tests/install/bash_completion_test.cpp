@@ -69,6 +69,9 @@ TEST(BashCompletion, OptionValuesAreOfferedAndEachIsAcceptedByTheProgram) {
         {"--colours", {"chart", "srgb"}},
         {"--observer", {"2", "10"}},
         {"--illuminant", illuminantsStartingWith("")},
+        {"--thickness", {"30", "50"}},
+        {"--orders", {"1", "2", "3", "1-2", "2-3"}},
+        {"--range", {"0-551", "300-900"}},
     };
     for (const auto& [option, expected] : cases) {
         SCOPED_TRACE(option);

@@ -233,7 +233,9 @@ TEST_F(InstalledFiles, ChartManualPageTellsCommandsOptionsAndExitStatus) {
         {"SYNOPSIS", "mavo-chart"},      {"DESCRIPTION", "mavo-chart"},
         {"OPTIONS", "--illuminant"},     {"OPTIONS", "--observer"},
         {"OPTIONS", "--colours"},        {"OPTIONS", "--output"},
-        {"OPTIONS", "--help"},           {"EXIT STATUS", "0"},
+        {"OPTIONS", "--help"},           {"OPTIONS", "--thickness"},
+        {"OPTIONS", "--orders"},         {"OPTIONS", "--range"},
+        {"OPTIONS", "--any-brightness"}, {"EXIT STATUS", "0"},
         {"EXIT STATUS", "2"},            {"SEE ALSO", "mavo(1)"},
     };
     for (const auto& [section, start] : entries) {

@@ -85,9 +85,40 @@ TEST(ChartOptions, ValuesOfEachOption) {
     EXPECT_EQ(lookup.command, Command::lookup);
     EXPECT_EQ(lookup.lookupColour, (Rgb8{0xa0, 0xb1, 0xc2}));
     EXPECT_EQ(parse({"lookup", "00ff7f"}).lookupColour, (Rgb8{0, 0xff, 0x7f}));
+    EXPECT_EQ(parse({"lookup", "0,255,127"}).lookupColour, (Rgb8{0, 0xff, 0x7f}));
     EXPECT_EQ(parse({"--output", "x.png", "--help"}).command, Command::help);
     EXPECT_EQ(parse({"--version"}).command, Command::version);
     EXPECT_EQ(parse({"--illuminant", "d65", "--version"}).command, Command::version);
+}
+
+// A colour seen at the microscope is compared with what the eye sees, unless the chart's colours
+// are asked for.
+TEST(ChartOptions, LookupComparesFaithfulColoursUnlessTheChartsAreAsked) {
+    const ChartOptions plain = parse({"lookup", "f5e6a8"});
+    EXPECT_EQ(plain.colours, ColourMode::srgb);
+    EXPECT_EQ(plain.comparison, Comparison::asTheyAre);
+    EXPECT_FALSE(plain.thicknessUm.has_value());
+    EXPECT_TRUE(plain.lookupLimits.admits(0.0));
+    EXPECT_TRUE(plain.lookupLimits.admits(2497.5));
+    EXPECT_EQ(parse({"lookup", "f5e6a8", "--colours", "chart"}).colours, ColourMode::chart);
+    EXPECT_EQ(parse({"--output", "-"}).colours, ColourMode::chart);
+}
+
+TEST(ChartOptions, LookupsOwnOptions) {
+    const ChartOptions options = parse({"lookup", "f5e6a8", "--thickness", "30", "--orders=2-3",
+                                        "--range", "600-1200.5", "--any-brightness"});
+    EXPECT_EQ(options.thicknessUm, 30.0);
+    EXPECT_EQ(options.comparison, Comparison::anyBrightness);
+    const struct {
+        double nm;
+        bool admitted;
+    } cases[] = {{550.0, false}, {600.0, true}, {552.5, false}, {1200.0, true}, {1202.5, false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(options.lookupLimits.admits(c.nm), c.admitted) << c.nm;
+    }
+    const LookupLimits first = parse({"lookup", "f5e6a8", "--orders", "1"}).lookupLimits;
+    EXPECT_TRUE(first.admits(550.0));
+    EXPECT_FALSE(first.admits(552.5));
 }
 
 TEST(ChartOptions, RefusesWhatItCannotDoWithAReason) {
@@ -108,6 +139,8 @@ TEST(ChartOptions, RefusesWhatItCannotDoWithAReason) {
         {{"lookup", "red"}, "malformed colour 'red'"},
         {{"lookup", "#123456", "#654321"}, "lookup takes one colour"},
         {{"lookup", "#123456", "--output", "x.csv"}, "--output is for the chart"},
+        {{"--orders", "1", "--output", "x.csv"}, "--orders is for lookup"},
+        {{"lookup", "#123456", "--range", "5-2"}, "'5-2' is reversed"},
         {{"--output", "a.png", "--output", "b.png"}, "option '--output' given twice"},
         {{"--output=a.png", "--output", "-"}, "option '--output' given twice"},
         {{"--illuminant", "d65", "--illuminant=d65", "--output", "-"}, "option '--illuminant' given twice"},

@@ -1,8 +1,13 @@
 // From a colour back to retardations: every row's own colour leads back to that row, ties are
-// all listed, and the orders are named by the 551-nm marks of the chart.
+// all listed, the orders are named by the 551-nm marks of the chart, limits keep to their rows,
+// and a comparison at any brightness discounts exposure.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "colorimetry/colour_difference.h"
+#include "colorimetry/srgb_space.h"
+#include "export/exposure.h"
 #include "export/chart_rows.h"
 #include "export/retardation_lookup.h"
 
@@ -80,6 +85,75 @@ TEST(RetardationLookup, OrdersEndAtTheMarksOf551Nanometres) {
     }
     EXPECT_EQ(ordinal(11), "11th");
     EXPECT_EQ(ordinal(21), "21st");
+}
+
+// A limit decides which rows take part, not which are nearest around them: the row at the edge of
+// a range is listed even though the same colour lies just outside.
+TEST(RetardationLookup, LimitsKeepToTheirRowsAndTheRowAtTheirEdgeCounts) {
+    const Rgb8 colour{40, 200, 120};
+    std::vector<ChartRow> rows = rowsWith({300}, colour);
+    rows[296].shown = Rgb8{40, 198, 120};  // nearly the colour, 10 nm before
+    const struct {
+        LookupLimits limits;
+        double first;
+    } cases[] = {
+        {LookupLimits{}, 750.0},
+        {LookupLimits{1, 1000, 0.0, 745.0}, 740.0},
+        {LookupLimits{1, 1000, 700.0, 749.9}, 740.0},
+        {LookupLimits{3, 5, 0.0, 1e9}, -1.0},  // the ramp only: the first is far
+    };
+    for (const auto& c : cases) {
+        const std::vector<RetardationMatch> found = nearestRetardations(colour, rows, 5, c.limits);
+        ASSERT_FALSE(found.empty());
+        for (const RetardationMatch& match : found) {
+            EXPECT_TRUE(c.limits.admits(match.retardationNm)) << match.retardationNm;
+        }
+        if (c.first >= 0.0) {
+            EXPECT_EQ(found[0].retardationNm, c.first);
+            EXPECT_LT(found[0].distance, 2.0);
+        } else {
+            EXPECT_GT(found[0].distance, kLikeColourDistance);
+        }
+    }
+}
+
+Rgb8 withLight(const Rgb8& colour, double share) {
+    const Vector3 linear = linearFromSrgb(colour);
+    return {eightBitLevel(encodeSrgb(share * linear[0])),
+            eightBitLevel(encodeSrgb(share * linear[1])),
+            eightBitLevel(encodeSrgb(share * linear[2]))};
+}
+
+// A row of a chart under another exposure finds itself at any brightness; rows too dark to carry
+// a hue are not candidates, however like the colour they become when scaled up.
+TEST(RetardationLookup, AnyBrightnessDiscountsExposureAndLeavesOutTheDarkRows) {
+    const Rgb8 straw{245, 230, 168};
+    std::vector<ChartRow> rows = rowsWith({400}, straw);
+    rows[100].shown = withLight(straw, 0.005);  // the same hue, with 0.5 % of its light
+    for (const double share : {0.4, 0.6, 1.0}) {
+        SCOPED_TRACE(share);
+        const Rgb8 photographed = withLight(straw, share);
+        const std::vector<RetardationMatch> found =
+            nearestRetardations(photographed, rows, 5, LookupLimits{}, Comparison::anyBrightness);
+        ASSERT_FALSE(found.empty());
+        EXPECT_EQ(found[0].retardationNm, 1000.0);
+        EXPECT_LT(found[0].distance, 1.0);
+        EXPECT_LT(labFromSrgb(found[0].compared).l - labFromSrgb(photographed).l, 1.0);
+        for (const RetardationMatch& match : found) {
+            EXPECT_NE(match.retardationNm, 250.0) << "too dark to carry a hue";
+        }
+        if (share < 1.0) {
+            const std::vector<RetardationMatch> plain = nearestRetardations(photographed, rows, 5);
+            EXPECT_GT(plain[0].distance, 5.0) << "as they are, the darker colour is another";
+        }
+    }
+    // Brought up to a brighter colour's luminance, a channel stops at full, as a sensor saturates.
+    const std::optional<Vector3> clipped = atLuminance({0.9, 0.3, 0.1}, 0.9);
+    ASSERT_TRUE(clipped.has_value());
+    EXPECT_EQ((*clipped)[0], 1.0);
+    EXPECT_FALSE(atLuminance({0.009, 0.009, 0.009}, 0.5).has_value());
+    EXPECT_FALSE(carriesHue(Rgb8{0, 0, 0}));
+    EXPECT_TRUE(carriesHue(Rgb8{30, 30, 30}));
 }
 
 }  // namespace
