@@ -34,17 +34,7 @@ constexpr uid_t kNobody = 65534;
 constexpr const char* kSetpriv = "/usr/bin/setpriv";
 constexpr const char* kPrlimit = "/usr/bin/prlimit";
 
-struct ProgramRun {
-    int status;
-    std::string output;
-    std::string errors;
-};
-
-ProgramRun run(const std::vector<std::string>& argv) {
-    ChildProcess process(argv);
-    const std::optional<int> status = process.waitForExit(120);
-    return {status.value_or(-1), process.standardOutput(), process.standardError()};
-}
+ProgramRun run(const std::vector<std::string>& argv) { return runProgram(argv); }
 
 std::vector<std::string> chart(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), MAVO_CHART_BINARY);

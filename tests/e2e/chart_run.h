@@ -14,18 +14,12 @@
 
 namespace mavo::testing {
 
-struct ChartRun {
-    int status;
-    std::string output;
-    std::string errors;
-};
+using ChartRun = ProgramRun;
 
 inline ChartRun runChart(const std::vector<std::string>& arguments) {
     std::vector<std::string> argv = {MAVO_CHART_BINARY};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    ChildProcess process(argv);
-    const std::optional<int> status = process.waitForExit(60);
-    return {status.value_or(-1), process.standardOutput(), process.standardError()};
+    return runProgram(argv);
 }
 
 inline std::vector<std::string> splitFields(const std::string& line) {

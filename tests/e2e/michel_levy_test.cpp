@@ -22,19 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Finished {
-    int status;
-    std::string output;
-    std::string errors;
-};
+ProgramRun run(const std::vector<std::string>& argv) { return runProgram(argv); }
 
-Finished run(const std::vector<std::string>& argv) {
-    ChildProcess process(argv);
-    const std::optional<int> status = process.waitForExit(120);
-    return {status.value_or(-1), process.standardOutput(), process.standardError()};
-}
-
-Finished michelLevy(std::vector<std::string> arguments) {
+ProgramRun michelLevy(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), {MAVO_CHART_BINARY, "michel-levy"});
     return run(arguments);
 }
@@ -81,7 +71,7 @@ struct CsvRow {
 std::vector<CsvRow> csvRows(const std::vector<std::string>& chartOptions) {
     std::vector<std::string> argv = {MAVO_CHART_BINARY, "--output", "-"};
     argv.insert(argv.end(), chartOptions.begin(), chartOptions.end());
-    const Finished csv = run(argv);
+    const ProgramRun csv = run(argv);
     EXPECT_EQ(csv.status, 0) << csv.errors;
     std::vector<CsvRow> rows;
     const std::vector<std::string> text = lines(csv.output);
@@ -159,7 +149,7 @@ TEST_P(ColourField, EveryColumnShowsTheCsvColourOfItsRetardation) {
     arguments.insert(arguments.end(), {"--dpi", std::to_string(c.dpi), "--max-thickness",
                                        std::to_string(c.maxThicknessUm), "--thickness", "10",
                                        "--output", png});
-    const Finished chart = michelLevy(arguments);
+    const ProgramRun chart = michelLevy(arguments);
     ASSERT_EQ(chart.status, 0) << chart.errors;
     const Picture picture = readPng(png);
     const FieldPixels field = fieldPixels(c.maxThicknessUm, c.dpi);
@@ -213,17 +203,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MichelLevy, PdfIsA4LandscapeWithItsLabelsAsText) {
     TempDir folder;
     const std::string pdf = folder.path() + "/chart.pdf";
-    const Finished chart = michelLevy({"--illuminant", "d65", "--observer", "10", "--colours", "srgb",
+    const ProgramRun chart = michelLevy({"--illuminant", "d65", "--observer", "10", "--colours", "srgb",
                                   "--thickness", "25", "--mark", "quartz=0.009", "--mark",
                                   "green hornblende=0.022", "--output", pdf});
     ASSERT_EQ(chart.status, 0) << chart.errors;
     EXPECT_EQ(chart.output, "");
 
-    const Finished info = run({"/usr/bin/pdfinfo", pdf});
+    const ProgramRun info = run({"/usr/bin/pdfinfo", pdf});
     ASSERT_EQ(info.status, 0) << info.errors;
     EXPECT_NE(info.output.find("841.89 x 595.276 pts (A4)"), std::string::npos) << info.output;
 
-    const Finished text = run({"/usr/bin/pdftotext", "-enc", "UTF-8", pdf, "-"});
+    const ProgramRun text = run({"/usr/bin/pdftotext", "-enc", "UTF-8", pdf, "-"});
     ASSERT_EQ(text.status, 0) << text.errors;
     const std::vector<std::string> labels = {
         // retardations and the orders
@@ -279,10 +269,10 @@ TEST(MichelLevy, SvgIsWellFormedAndRendersAsThePng) {
     for (const std::string& output : {svg, png}) {
         std::vector<std::string> arguments = options;
         arguments.insert(arguments.end(), {"--output", output});
-        const Finished chart = michelLevy(arguments);
+        const ProgramRun chart = michelLevy(arguments);
         ASSERT_EQ(chart.status, 0) << chart.errors;
     }
-    const Finished parsed = run({"/usr/bin/python3", "-c",
+    const ProgramRun parsed = run({"/usr/bin/python3", "-c",
                             "import sys, xml.dom.minidom as m; "
                             "print(m.parse(sys.argv[1]).documentElement.tagName)",
                             svg});
@@ -291,7 +281,7 @@ TEST(MichelLevy, SvgIsWellFormedAndRendersAsThePng) {
 
     const Picture raster = readPng(png);
     const std::string rendered = folder.path() + "/rendered.png";
-    const Finished rsvg = run({"/usr/bin/rsvg-convert", "--background-color", "white", "-w",
+    const ProgramRun rsvg = run({"/usr/bin/rsvg-convert", "--background-color", "white", "-w",
                           std::to_string(raster.width), "-h", std::to_string(raster.height), "-o",
                           rendered, svg});
     ASSERT_EQ(rsvg.status, 0) << rsvg.errors;
@@ -338,7 +328,7 @@ TEST(MichelLevy, BadInputGetsOneLineStatusTwoAndNoFile) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reason);
-        const Finished chart = michelLevy(c.arguments);
+        const ProgramRun chart = michelLevy(c.arguments);
         EXPECT_EQ(chart.status, 2);
         EXPECT_EQ(chart.output, "");
         EXPECT_EQ(chart.errors.rfind("mavo-chart: ", 0), 0u) << chart.errors;
@@ -349,7 +339,7 @@ TEST(MichelLevy, BadInputGetsOneLineStatusTwoAndNoFile) {
 }
 
 TEST(MichelLevy, HelpNamesItsOptions) {
-    const Finished help = michelLevy({"--help"});
+    const ProgramRun help = michelLevy({"--help"});
     EXPECT_EQ(help.status, 0);
     for (const char* word : {"michel-levy", "--dpi", "--max-thickness", "--thickness", "--mark",
                              "NAME=DN", ".pdf", ".svg", ".png"}) {

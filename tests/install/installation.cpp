@@ -10,13 +10,8 @@
 namespace mavo::testing {
 
 ToolRun runTool(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
-    ChildProcess child(argv, environment);
-    ToolRun run;
     // Generous: packaging on a busy two-core machine; a tool that hangs fails the test, not CTest.
-    run.status = child.waitForExit(600).value_or(-1);
-    run.output = child.standardOutput();
-    run.errors = child.standardError();
-    return run;
+    return runProgram(argv, environment, 600);
 }
 
 ToolRun installBuildTree(const std::string& destdir, const std::string& prefix) {

@@ -10,11 +10,7 @@
 
 namespace mavo::testing {
 
-struct ToolRun {
-    int status = -1;  // exit status; -1 if the tool did not end in time
-    std::string output;
-    std::string errors;
-};
+using ToolRun = ProgramRun;
 
 // Runs a program (an absolute path) to its end with extra environment entries.
 ToolRun runTool(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {});

@@ -157,6 +157,16 @@ ChildProcess::~ChildProcess() {
     std::filesystem::remove_all(std::filesystem::path(outPath_).parent_path(), ignored);
 }
 
+ProgramRun runProgram(const std::vector<std::string>& argv,
+                      const std::vector<std::string>& environment, double seconds) {
+    ChildProcess process(argv, environment);
+    ProgramRun run;
+    run.status = process.waitForExit(seconds).value_or(-1);
+    run.output = process.standardOutput();
+    run.errors = process.standardError();
+    return run;
+}
+
 std::optional<int> ChildProcess::waitForExit(double seconds) {
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);

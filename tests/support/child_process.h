@@ -60,6 +60,18 @@ private:
     std::string errPath_;
 };
 
+// A program run to its end: its exit status (-1 if it had not ended within the time given, when it
+// is left running) and everything it wrote.
+struct ProgramRun {
+    int status = -1;
+    std::string output;
+    std::string errors;
+};
+
+// Runs argv[0] (a path) with extra environment entries and waits up to `seconds` for its end.
+ProgramRun runProgram(const std::vector<std::string>& argv,
+                      const std::vector<std::string>& environment = {}, double seconds = 120);
+
 // The path of a fresh temporary directory, removed by the destructor.
 class TempDir {
 public:
