@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <set>
 
 #include "export/chart_options.h"
 #include "export/message_text.h"
@@ -72,6 +73,7 @@ BirefringenceMark markOf(const std::string& text) {
 struct OptionRule {
     const char* name;
     void (*apply)(MichelLevyOptions& options, const std::string& value);
+    bool repeatable = false;  // only --mark: a second value of any other would silently win
 };
 
 const OptionRule kOptionRules[] = {
@@ -92,13 +94,14 @@ const OptionRule kOptionRules[] = {
      [](MichelLevyOptions& o, const std::string& v) {
          o.thicknessUm = thicknessOf("--thickness", v);
      }},
-    {"--mark", [](MichelLevyOptions& o, const std::string& v) { o.marks.push_back(markOf(v)); }},
+    {"--mark", [](MichelLevyOptions& o, const std::string& v) { o.marks.push_back(markOf(v)); }, true},
 };
 
 }  // namespace
 
 MichelLevyOptions parseMichelLevyOptions(int argc, const char* const argv[]) {
     MichelLevyOptions options;
+    std::set<const OptionRule*> given;
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
         if (word == "--help" || word == "-h") {
@@ -113,6 +116,9 @@ MichelLevyOptions parseMichelLevyOptions(int argc, const char* const argv[]) {
             throw UsageError(name.size() > 1 && name[0] == '-'
                                  ? "unknown option " + quotedArgument(name) + " for michel-levy (see mavo-chart --help)"
                                  : "unexpected argument " + quotedArgument(word) + " (see mavo-chart --help)");
+        }
+        if (!given.insert(&*rule).second && !rule->repeatable) {
+            throw UsageError("option " + quotedArgument(name) + " given twice (see mavo-chart --help)");
         }
         if (equals != std::string::npos) {
             rule->apply(options, word.substr(equals + 1));

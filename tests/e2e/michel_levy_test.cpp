@@ -316,6 +316,8 @@ TEST(MichelLevy, BadInputGetsOneLineStatusTwoAndNoFile) {
         {{"--mark", "quartz=", "--output", png}, "--mark 'quartz' needs a birefringence"},
         {{"--mark", "quartz=0", "--output", png}, "--mark 'quartz' needs a birefringence"},
         {{"--mark", "quartz=-0.009", "--output", png}, "--mark 'quartz' needs a birefringence"},
+        {{"--output", png, "--output", png}, "option '--output' given twice"},
+        {{"--dpi", "100", "--dpi", "200", "--output", png}, "option '--dpi' given twice"},
         {{"--output", folder.path() + "/chart.jpg"}, "cannot tell the format"},
         {{"--output", folder.path() + "/chart.csv"}, "cannot tell the format"},
         {{"--dpi", "10", "--output", png}, "--dpi needs a whole number from 50 to 600"},
