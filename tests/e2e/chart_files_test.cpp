@@ -290,27 +290,12 @@ TEST(ChartFiles, FifoIsWrittenForItsReaderAndStaysAFifo) {
 ProgramRun runWithStandardOutput(const std::vector<std::string>& arguments, int descriptor) {
     TempDir folder;
     const std::string errorsPath = folder.path() + "/stderr";
-    const std::vector<std::string> argv = chart(arguments);
-    std::vector<char*> args;
-    for (const std::string& a : argv) {
-        args.push_back(const_cast<char*>(a.c_str()));
-    }
-    args.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int errors = open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(errors, STDERR_FILENO);
-        close(errors);
-        if (descriptor < 0) {
-            close(STDOUT_FILENO);
-        } else {
-            dup2(descriptor, STDOUT_FILENO);
-            close(descriptor);
-        }
-        signal(SIGPIPE, SIG_DFL);  // as a shell starts it
-        execv(args[0], args.data());
-        _exit(127);
-    }
+    SpawnOptions spawn;
+    spawn.argv = chart(arguments);
+    spawn.standardError = errorsPath;
+    spawn.standardOutputFd = descriptor;
+    spawn.closeStandardOutput = descriptor < 0;
+    const pid_t pid = spawnProcess(spawn);
     int raw = 0;
     waitpid(pid, &raw, 0);
     const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);

@@ -101,7 +101,16 @@ pid_t spawnProcess(const SpawnOptions& options) {
 
     FileActions actions;
     constexpr int kWriteFlags = O_WRONLY | O_CREAT | O_TRUNC;
-    if (!options.standardOutput.empty()) {
+    int output = -1;
+    if (options.closeStandardOutput) {
+        posix_spawn_file_actions_addclose(actions.get(), 1);
+    } else if (options.standardOutputFd >= 0) {
+        output = fcntl(options.standardOutputFd, F_DUPFD_CLOEXEC, kPassedFd + 1);
+        if (output < 0) {
+            throw std::runtime_error("cannot pass standard output");
+        }
+        posix_spawn_file_actions_adddup2(actions.get(), output, 1);
+    } else if (!options.standardOutput.empty()) {
         posix_spawn_file_actions_addopen(actions.get(), 1, options.standardOutput.c_str(), kWriteFlags, 0600);
     }
     if (!options.standardError.empty()) {
@@ -119,11 +128,23 @@ pid_t spawnProcess(const SpawnOptions& options) {
     }
     posix_spawn_file_actions_addclosefrom_np(actions.get(), passed >= 0 ? kPassedFd + 1 : kPassedFd);
 
+    // SIGPIPE as a shell starts a program, whatever the test program does with it.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+
     pid_t pid = -1;
-    const int error = posix_spawnp(&pid, argvPointers[0], actions.get(), nullptr, argvPointers.data(),
+    const int error = posix_spawnp(&pid, argvPointers[0], actions.get(), &attributes, argvPointers.data(),
                                    environmentPointers.data());
-    if (passed >= 0) {
-        close(passed);
+    posix_spawnattr_destroy(&attributes);
+    for (int copy : {passed, output}) {
+        if (copy >= 0) {
+            close(copy);
+        }
     }
     if (error != 0) {
         throw std::runtime_error("cannot start " + options.argv[0]);

@@ -20,6 +20,10 @@ struct SpawnOptions {
     // Files for the standard output and error ("/dev/null" to discard); empty keeps the test's own.
     std::string standardOutput;
     std::string standardError;
+    // Instead of a file: a descriptor of the test's as the program's standard output, or (with
+    // closeStandardOutput) standard output closed, as `>&-` in a shell leaves it.
+    int standardOutputFd = -1;
+    bool closeStandardOutput = false;
     // A descriptor of the test's that the program gets as descriptor 3; every other one above 2 is
     // closed in the program.
     int passedFd = -1;
