@@ -1,0 +1,101 @@
+// The colormap of a TrueColor visual is fixed: per channel, a ramp of one entry per level of the
+// channel's mask. The X.Org server (its mi and dix colormap code, which Xorg, Xvfb, Xephyr and
+// Xwayland share) answers AllocColor in three steps, each in unsigned integer arithmetic:
+//
+//   1. each 16-bit channel v is cut to the visual's b = bits_per_rgb significant bits and
+//      scaled back: r = (v >> (16 - b)) * 65535 / (2^b - 1);
+//   2. entry i of a channel whose largest level is m was made the same way from i * 65535 / m:
+//      e(i) = (((i * 65535 / m) >> (16 - b)) * 65535) / (2^b - 1);
+//   3. the level is the i whose entry lies nearest r, the lowest such i on a tie, and the pixel
+//      puts each channel's level under its mask.
+//
+// The x11 tests hold this against the server's own answers, pixel for pixel, on screens of depth
+// 15, 16, 24 and 30. Both e(i) and r only grow with their argument, so the nearest entry is found
+// by bisection instead of walking the ramp.
+#include "chart/true_colour_pixel.h"
+
+namespace mavo {
+
+namespace {
+
+constexpr int kRequestBits = 16;  // a colour request's channels are 16 bits wide
+
+// The field of a mask: empty unless the mask is one run of set bits.
+std::optional<TrueColourPixels::ChannelField> fieldOf(unsigned long mask) {
+    if (mask == 0) {
+        return std::nullopt;
+    }
+    const int shift = __builtin_ctzl(mask);
+    const unsigned long levels = mask >> shift;
+    if ((levels & (levels + 1)) != 0) {  // a gap in the run
+        return std::nullopt;
+    }
+    return TrueColourPixels::ChannelField{shift, levels};
+}
+
+}  // namespace
+
+std::optional<TrueColourPixels> TrueColourPixels::forVisual(const TrueColourVisual& visual) {
+    const auto red = fieldOf(visual.redMask);
+    const auto green = fieldOf(visual.greenMask);
+    const auto blue = fieldOf(visual.blueMask);
+    if (!red || !green || !blue || visual.bitsPerRgb < 1 || visual.bitsPerRgb > kRequestBits ||
+        visual.depth < 1 || visual.depth > 32) {
+        return std::nullopt;
+    }
+    const bool overlap = (visual.redMask & visual.greenMask) != 0 ||
+                         (visual.redMask & visual.blueMask) != 0 ||
+                         (visual.greenMask & visual.blueMask) != 0;
+    // The masks must fill the depth exactly. Where they leave bits over (an alpha channel), the
+    // server sets those too, a rule these tests have no screen to check.
+    const unsigned long depthBits = visual.depth == 32 ? 0xffffffffUL : (1UL << visual.depth) - 1;
+    if (overlap || (visual.redMask | visual.greenMask | visual.blueMask) != depthBits) {
+        return std::nullopt;
+    }
+    return TrueColourPixels(*red, *green, *blue, visual.bitsPerRgb);
+}
+
+unsigned long TrueColourPixels::resolved(unsigned long value) const {
+    const unsigned long significant = (1UL << bitsPerRgb_) - 1;
+    return (value >> (kRequestBits - bitsPerRgb_)) * 65535 / significant;
+}
+
+unsigned long TrueColourPixels::rampEntry(unsigned long level, unsigned long maxLevel) const {
+    return resolved(level * 65535 / maxLevel);
+}
+
+unsigned long TrueColourPixels::firstLevelReaching(unsigned long value, unsigned long maxLevel) const {
+    unsigned long low = 0;
+    unsigned long high = maxLevel + 1;
+    while (low < high) {
+        const unsigned long middle = low + (high - low) / 2;
+        if (rampEntry(middle, maxLevel) < value) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    return low;
+}
+
+unsigned long TrueColourPixels::level(unsigned short channel, const ChannelField& field) const {
+    const unsigned long target = resolved(channel);
+    const unsigned long above = firstLevelReaching(target, field.maxLevel);
+    if (above == 0) {
+        return 0;
+    }
+    const unsigned long below = rampEntry(above - 1, field.maxLevel);  // the largest entry short of it
+    if (above <= field.maxLevel && rampEntry(above, field.maxLevel) - target < target - below) {
+        return above;
+    }
+    // The entry below is nearer, or as near and so preferred; where a ramp repeats an entry (more
+    // levels than significant bits), its first level is the one the server picks.
+    return firstLevelReaching(below, field.maxLevel);
+}
+
+unsigned long TrueColourPixels::pixel(const PlanColour& colour) const {
+    return level(colour.red, red_) << red_.shift | level(colour.green, green_) << green_.shift |
+           level(colour.blue, blue_) << blue_.shift;
+}
+
+}  // namespace mavo
