@@ -10,8 +10,8 @@
 //      puts each channel's level under its mask.
 //
 // The x11 tests hold this against the server's own answers, pixel for pixel, on screens of depth
-// 15, 16, 24 and 30. Both e(i) and r only grow with their argument, so the nearest entry is found
-// by bisection instead of walking the ramp.
+// 15, 16, 24 and 30. Both e(i) and r grow with their argument, so the nearest entry is found by
+// bisection instead of walking the ramp.
 #include "chart/true_colour_pixel.h"
 
 namespace mavo {
@@ -52,6 +52,14 @@ std::optional<TrueColourPixels> TrueColourPixels::forVisual(const TrueColourVisu
     if (overlap || (visual.redMask | visual.greenMask | visual.blueMask) != depthBits) {
         return std::nullopt;
     }
+    // A channel with more levels than significant bits has a ramp that repeats entries, where the
+    // server's choice among equals is again something no screen here can show; none is known to
+    // exist. With at most as many levels, every entry is distinct and the ramp rises strictly.
+    const unsigned long significantLevels = (1UL << visual.bitsPerRgb) - 1;
+    if (red->maxLevel > significantLevels || green->maxLevel > significantLevels ||
+        blue->maxLevel > significantLevels) {
+        return std::nullopt;
+    }
     return TrueColourPixels(*red, *green, *blue, visual.bitsPerRgb);
 }
 
@@ -84,13 +92,12 @@ unsigned long TrueColourPixels::level(unsigned short channel, const ChannelField
     if (above == 0) {
         return 0;
     }
-    const unsigned long below = rampEntry(above - 1, field.maxLevel);  // the largest entry short of it
+    // The entry below is taken when it is nearer, or as near: the lower level wins a tie.
+    const unsigned long below = rampEntry(above - 1, field.maxLevel);
     if (above <= field.maxLevel && rampEntry(above, field.maxLevel) - target < target - below) {
         return above;
     }
-    // The entry below is nearer, or as near and so preferred; where a ramp repeats an entry (more
-    // levels than significant bits), its first level is the one the server picks.
-    return firstLevelReaching(below, field.maxLevel);
+    return above - 1;
 }
 
 unsigned long TrueColourPixels::pixel(const PlanColour& colour) const {

@@ -21,7 +21,8 @@ class TrueColourPixels {
 public:
     // Empty for a visual whose pixels the server's rule (true_colour_pixel.cpp) is not known to
     // give: a mask that is empty or not one run of bits, masks that overlap or leave bits of the
-    // depth over (a 32-bit visual with alpha), bits_per_rgb outside 1..16.
+    // depth over (a 32-bit visual with alpha), bits_per_rgb outside 1..16, a channel with more
+    // levels than bits_per_rgb can tell apart.
     static std::optional<TrueColourPixels> forVisual(const TrueColourVisual& visual);
 
     // The pixel that AllocColor returns for this 16-bit request.
