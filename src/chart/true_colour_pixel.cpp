@@ -10,9 +10,10 @@
 //      puts each channel's level under its mask.
 //
 // The x11 tests hold this against the server's own answers, pixel for pixel, on screens of depth
-// 15, 16, 24 and 30. Both e(i) and r grow with their argument, so the nearest entry is found by
-// bisection instead of walking the ramp.
+// 15, 16, 24 and 30.
 #include "chart/true_colour_pixel.h"
+
+#include <cstdint>
 
 namespace mavo {
 
@@ -63,46 +64,49 @@ std::optional<TrueColourPixels> TrueColourPixels::forVisual(const TrueColourVisu
     return TrueColourPixels(*red, *green, *blue, visual.bitsPerRgb);
 }
 
-unsigned long TrueColourPixels::resolved(unsigned long value) const {
-    const unsigned long significant = (1UL << bitsPerRgb_) - 1;
+// Every product below is at most 65535 * 65535, so 32 bits hold it, and 32-bit division is the
+// cheaper kind: a paint works out 3000 levels.
+std::uint32_t TrueColourPixels::resolved(std::uint32_t value) const {
+    const std::uint32_t significant = (1U << bitsPerRgb_) - 1;
     return (value >> (kRequestBits - bitsPerRgb_)) * 65535 / significant;
 }
 
-unsigned long TrueColourPixels::rampEntry(unsigned long level, unsigned long maxLevel) const {
+std::uint32_t TrueColourPixels::rampEntry(std::uint32_t level, std::uint32_t maxLevel) const {
     return resolved(level * 65535 / maxLevel);
 }
 
-unsigned long TrueColourPixels::firstLevelReaching(unsigned long value, unsigned long maxLevel) const {
-    unsigned long low = 0;
-    unsigned long high = maxLevel + 1;
-    while (low < high) {
-        const unsigned long middle = low + (high - low) / 2;
-        if (rampEntry(middle, maxLevel) < value) {
-            low = middle + 1;
-        } else {
-            high = middle;
-        }
+std::uint32_t TrueColourPixels::firstLevelReaching(std::uint32_t value, std::uint32_t maxLevel) const {
+    // Start where a straight ramp would put it and walk to it: a step or two, since the entries
+    // lie within a level of that line; exact wherever it starts, since the ramp only rises.
+    std::uint32_t level = value * maxLevel / 65535;
+    while (level > 0 && rampEntry(level - 1, maxLevel) >= value) {
+        --level;
     }
-    return low;
+    while (level <= maxLevel && rampEntry(level, maxLevel) < value) {
+        ++level;
+    }
+    return level;
 }
 
-unsigned long TrueColourPixels::level(unsigned short channel, const ChannelField& field) const {
-    const unsigned long target = resolved(channel);
-    const unsigned long above = firstLevelReaching(target, field.maxLevel);
+std::uint32_t TrueColourPixels::level(unsigned short channel, const ChannelField& field) const {
+    const auto maxLevel = static_cast<std::uint32_t>(field.maxLevel);
+    const std::uint32_t target = resolved(channel);
+    const std::uint32_t above = firstLevelReaching(target, maxLevel);
     if (above == 0) {
         return 0;
     }
     // The entry below is taken when it is nearer, or as near: the lower level wins a tie.
-    const unsigned long below = rampEntry(above - 1, field.maxLevel);
-    if (above <= field.maxLevel && rampEntry(above, field.maxLevel) - target < target - below) {
+    const std::uint32_t below = rampEntry(above - 1, maxLevel);
+    if (above <= maxLevel && rampEntry(above, maxLevel) - target < target - below) {
         return above;
     }
     return above - 1;
 }
 
 unsigned long TrueColourPixels::pixel(const PlanColour& colour) const {
-    return level(colour.red, red_) << red_.shift | level(colour.green, green_) << green_.shift |
-           level(colour.blue, blue_) << blue_.shift;
+    return static_cast<unsigned long>(level(colour.red, red_)) << red_.shift |
+           static_cast<unsigned long>(level(colour.green, green_)) << green_.shift |
+           static_cast<unsigned long>(level(colour.blue, blue_)) << blue_.shift;
 }
 
 }  // namespace mavo

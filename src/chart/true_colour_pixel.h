@@ -3,6 +3,7 @@
 // without asking the server and waiting for its answer. No X here: the caller reads the visual.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "chart/chart_plan.h"  // PlanColour
@@ -39,13 +40,13 @@ private:
         : red_(red), green_(green), blue_(blue), bitsPerRgb_(bitsPerRgb) {}
 
     // The level a 16-bit channel request gets in a channel of the given field.
-    unsigned long level(unsigned short channel, const ChannelField& field) const;
+    std::uint32_t level(unsigned short channel, const ChannelField& field) const;
     // A 16-bit value as the server keeps it: cut to the significant bits, scaled back to 16 bits.
-    unsigned long resolved(unsigned long value) const;
+    std::uint32_t resolved(std::uint32_t value) const;
     // Entry `level` of the channel's ramp in the colormap.
-    unsigned long rampEntry(unsigned long level, unsigned long maxLevel) const;
+    std::uint32_t rampEntry(std::uint32_t level, std::uint32_t maxLevel) const;
     // The first level whose ramp entry is at least `value` (maxLevel + 1 if none is).
-    unsigned long firstLevelReaching(unsigned long value, unsigned long maxLevel) const;
+    std::uint32_t firstLevelReaching(std::uint32_t value, std::uint32_t maxLevel) const;
 
     ChannelField red_, green_, blue_;
     int bitsPerRgb_;
