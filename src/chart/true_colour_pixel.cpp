@@ -90,6 +90,12 @@ std::uint32_t TrueColourPixels::firstLevelReaching(std::uint32_t value, std::uin
 
 std::uint32_t TrueColourPixels::level(unsigned short channel, const ChannelField& field) const {
     const auto maxLevel = static_cast<std::uint32_t>(field.maxLevel);
+    if (maxLevel == (1U << bitsPerRgb_) - 1) {
+        // A channel as wide as the significant bits (24- and 30-bit screens): entry i is what the
+        // request i << (16 - b) resolves to, since i * 65535 / (2^b - 1) lies in the same step of
+        // 2^(16 - b), so the nearest entry is the request's own significant bits.
+        return channel >> (kRequestBits - bitsPerRgb_);
+    }
     const std::uint32_t target = resolved(channel);
     const std::uint32_t above = firstLevelReaching(target, maxLevel);
     if (above == 0) {
