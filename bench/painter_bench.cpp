@@ -15,12 +15,14 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "chart/chart_dialog.h"
 #include "chart/chart_plan.h"
 #include "chart/painter.h"
+#include "chart/true_colour_pixel.h"
 #include "colorimetry/display_conversion.h"
 #include "colorimetry/interference.h"
 #include "support/allocating_painter.h"
@@ -191,6 +193,16 @@ void timedPaint(benchmark::State& state, TimedRun run) {
     }
 }
 
+// The client's own share of a paint on a TrueColor screen: the pixels of the 1000 rows.
+void rowPixels(benchmark::State& state, TrueColourVisual visual) {
+    const std::optional<TrueColourPixels> pixels = TrueColourPixels::forVisual(visual);
+    for (auto _ : state) {
+        for (const Rgb& rgb : displayRows) {
+            benchmark::DoNotOptimize(pixels->pixel(planColour(rgb)));
+        }
+    }
+}
+
 // Prints Google Benchmark's usual table, and keeps the medians for the summary.
 class MedianReporter : public benchmark::ConsoleReporter {
 public:
@@ -277,6 +289,11 @@ int main(int argc, char** argv) {
                         repetitions(twoMilliseconds, painter));
         }
     }
+
+    benchmark::RegisterBenchmark("rowPixels/depth24", rowPixels, TrueColourVisual{0xff0000, 0xff00, 0xff, 8, 24})
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("rowPixels/depth16", rowPixels, TrueColourVisual{0xf800, 0x7e0, 0x1f, 8, 16})
+        ->Unit(benchmark::kMicrosecond);
 
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
