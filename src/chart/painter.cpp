@@ -35,7 +35,7 @@ namespace {
 std::array<xcb_alloc_color_cookie_t, kRetardationSteps> rowCookies;
 
 // The overlay's colours, requested with the rows so that the overlay drawn after them waits for
-// nothing more; the connection they were requested on, null once no reply is pending.
+// nothing more, which of them await their reply, and the connection they were requested on.
 std::array<xcb_alloc_color_cookie_t, kOverlayColourCount> overlayCookies;
 std::array<bool, kOverlayColourCount> overlayPending{};
 xcb_connection_t* overlayConnection = nullptr;
