@@ -1,24 +1,31 @@
 // Full chart paints (the 1000 rows, the overlay, then XSync, as a user waits for them) on a local
-// display and through a proxy that delays each direction like a network: the pipelined painter
-// beside the one-colour-at-a-time sequence it replaced, in one run, with the ratio of their medians.
+// display and through a proxy that delays each direction like a network, in one run: the program's
+// painter beside the painters it replaced and beside the floor, a client that knows its pixels
+// already and only draws. The summary gives the median of each and its ratio to the floor.
 #include <benchmark/benchmark.h>
 
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <unistd.h>
+#include <xcb/xproto.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "chart/chart_dialog.h"
 #include "chart/chart_plan.h"
 #include "chart/painter.h"
+#include "chart/true_colour_pixel.h"
 #include "colorimetry/display_conversion.h"
 #include "colorimetry/interference.h"
+#include "support/allocating_painter.h"
 #include "support/delay_proxy.h"
 #include "support/x_server.h"
 
@@ -28,21 +35,6 @@ namespace {
 using testing::DelayProxy;
 using testing::XServer;
 
-// The painter as it was before pipelining: XAllocColor waits for each reply before the next
-// request goes out, one round trip per colour. Kept here only to measure against.
-void useColourWaiting(unsigned short red, unsigned short green, unsigned short blue) {
-    XColor colour{};
-    colour.red = red;
-    colour.green = green;
-    colour.blue = blue;
-    colour.flags = DoRed | DoGreen | DoBlue;
-    if (XAllocColor(canvasDisplay, DefaultColormap(canvasDisplay, 0), &colour) == 0) {
-        std::fprintf(stderr, "colour allocation failed\n");
-        std::exit(1);
-    }
-    XSetForeground(canvasDisplay, canvasGC, colour.pixel);
-}
-
 void drawLine(const PlanLine& line) {
     XDrawLine(canvasDisplay, canvasWindow, canvasGC, line.x1, line.y1, line.x2, line.y2);
 }
@@ -51,30 +43,103 @@ void drawRectangle(const PlanRectangle& r) {
     XDrawRectangle(canvasDisplay, canvasWindow, canvasGC, r.x, r.y, r.width, r.height);
 }
 
-// The overlay with each colour allocated when it is needed, waiting for its reply.
-class WaitingOverlay final : public OverlayTarget {
+// The painter before it computed pixels: every row colour requested through XCB before the first
+// reply is read, then, once the rows are drawn, black and white the same way. Two round trips a
+// paint; kept here only to measure against.
+namespace pipelined {
+
+xcb_alloc_color_cookie_t request(const PlanColour& colour) {
+    return xcb_alloc_color(XGetXCBConnection(canvasDisplay), DefaultColormap(canvasDisplay, 0),
+                           colour.red, colour.green, colour.blue);
+}
+
+void use(xcb_alloc_color_cookie_t cookie) {
+    xcb_alloc_color_reply_t* reply = xcb_alloc_color_reply(XGetXCBConnection(canvasDisplay), cookie, nullptr);
+    if (reply == nullptr) {
+        std::fprintf(stderr, "colour allocation failed\n");
+        std::exit(1);
+    }
+    XSetForeground(canvasDisplay, canvasGC, reply->pixel);
+    std::free(reply);
+}
+
+class Overlay final : public OverlayTarget {
 public:
-    void useColour(OverlayColour overlay) override {
-        const PlanColour colour = planColour(overlay);
-        useColourWaiting(colour.red, colour.green, colour.blue);
+    Overlay() : cookies_{request(planColour(OverlayColour::black)), request(planColour(OverlayColour::white))} {}
+    void useColour(OverlayColour colour) override { use(cookies_[static_cast<int>(colour)]); }
+    void drawLine(const PlanLine& line) override { mavo::drawLine(line); }
+    void drawRectangle(const PlanRectangle& rectangle) override { mavo::drawRectangle(rectangle); }
+
+private:
+    std::array<xcb_alloc_color_cookie_t, kOverlayColourCount> cookies_;
+};
+
+void paint() {
+    static std::array<xcb_alloc_color_cookie_t, kRetardationSteps> cookies;
+    for (int row = 0; row < kRetardationSteps; ++row) {
+        cookies[row] = request(planColour(displayRows[row]));
+    }
+    for (int row = 0; row < kRetardationSteps; ++row) {
+        use(cookies[row]);
+        drawLine(rowLine(row, 0, kBandWidth));
+    }
+    Overlay overlay;
+    drawOverlayPlan(overlay);
+}
+
+}  // namespace pipelined
+
+// The floor: the pixels of the chart's colours, asked of the server before any timing starts, and
+// a paint that only sets them and draws.
+namespace floorPainter {
+
+struct Pixels {
+    std::array<unsigned long, kRetardationSteps> rows;
+    std::array<unsigned long, kOverlayColourCount> overlay;
+};
+const Pixels* current = nullptr;  // those of the route being timed
+
+Pixels ask(Display* display) {
+    Pixels pixels{};
+    for (int row = 0; row < kRetardationSteps; ++row) {
+        pixels.rows[row] = testing::allocatedPixel(display, planColour(displayRows[row]));
+    }
+    for (OverlayColour colour : {OverlayColour::black, OverlayColour::white}) {
+        pixels.overlay[static_cast<int>(colour)] = testing::allocatedPixel(display, planColour(colour));
+    }
+    return pixels;
+}
+
+class Overlay final : public OverlayTarget {
+public:
+    void useColour(OverlayColour colour) override {
+        XSetForeground(canvasDisplay, canvasGC, current->overlay[static_cast<int>(colour)]);
     }
     void drawLine(const PlanLine& line) override { mavo::drawLine(line); }
     void drawRectangle(const PlanRectangle& rectangle) override { mavo::drawRectangle(rectangle); }
 };
 
-void paintOneColourAtATime() {
+void paint() {
     for (int row = 0; row < kRetardationSteps; ++row) {
-        const Rgb& rgb = displayRows[row];
-        useColourWaiting(colourChannel(rgb.r), colourChannel(rgb.g), colourChannel(rgb.b));
+        XSetForeground(canvasDisplay, canvasGC, current->rows[row]);
         drawLine(rowLine(row, 0, kBandWidth));
     }
-    WaitingOverlay overlay;
+    Overlay overlay;
     drawOverlayPlan(overlay);
 }
 
-void paintPipelined() {
+}  // namespace floorPainter
+
+void paintMavo() {
     drawColorRows(0, kRetardationSteps - 1, 0, kBandWidth);
     drawChartOverlay();
+}
+
+// The chart of the default illuminant, as the first OK computes it.
+void computeChart() {
+    weightColorMatching(10, 1);
+    sumTristimulusRows();
+    convertAndNormalize();
 }
 
 // One way of reaching the server, with its own connection, canvas pixmap and graphics context.
@@ -83,6 +148,7 @@ struct Route {
     int delayMilliseconds = 0;          // one way, through the proxy
     std::unique_ptr<DelayProxy> proxy;  // none: the local socket
     Display* display = nullptr;
+    floorPainter::Pixels floorPixels{};
     Pixmap pixmap = 0;
     GC gc = nullptr;
 };
@@ -91,6 +157,14 @@ struct Painter {
     const char* name;
     void (*paint)();
     bool waitsPerColour;
+};
+
+// What a timed run does: one paint, or the OK action's whole work (the chart computed, then
+// painted).
+struct TimedRun {
+    Route* route;
+    void (*paint)();
+    bool computes;
 };
 
 // Each repetition is one paint. The one-at-a-time sequence takes seconds a paint through the
@@ -105,13 +179,27 @@ int repetitions(const Route& route, const Painter& painter) {
     return route.delayMilliseconds >= 10 ? 3 : 5;
 }
 
-void fullPaint(benchmark::State& state, Route* route, void (*paint)()) {
-    canvasDisplay = route->display;
-    canvasWindow = route->pixmap;
-    canvasGC = route->gc;
+void timedPaint(benchmark::State& state, TimedRun run) {
+    canvasDisplay = run.route->display;
+    canvasWindow = run.route->pixmap;
+    canvasGC = run.route->gc;
+    floorPainter::current = &run.route->floorPixels;
     for (auto _ : state) {
-        paint();
+        if (run.computes) {
+            computeChart();
+        }
+        run.paint();
         XSync(canvasDisplay, False);
+    }
+}
+
+// The client's own share of a paint on a TrueColor screen: the pixels of the 1000 rows.
+void rowPixels(benchmark::State& state, TrueColourVisual visual) {
+    const std::optional<TrueColourPixels> pixels = TrueColourPixels::forVisual(visual);
+    for (auto _ : state) {
+        for (const Rgb& rgb : displayRows) {
+            benchmark::DoNotOptimize(pixels->pixel(planColour(rgb)));
+        }
     }
 }
 
@@ -130,8 +218,8 @@ public:
     std::map<std::string, double> medians;  // milliseconds
 };
 
-std::string benchmarkName(const Route& route, const Painter& painter) {
-    return "fullPaint/" + route.name + "/" + painter.name;
+std::string benchmarkName(const Route& route, const Painter& painter, bool computes = false) {
+    return std::string(computes ? "okToChart/" : "fullPaint/") + route.name + "/" + painter.name;
 }
 
 }  // namespace
@@ -144,10 +232,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // The chart of the default illuminant, as the first OK paints it.
-    weightColorMatching(10, 1);
-    sumTristimulusRows();
-    convertAndNormalize();
+    computeChart();
 
     XServer server;
     std::vector<Route> routes;
@@ -167,47 +252,87 @@ int main(int argc, char** argv) {
         route.pixmap = XCreatePixmap(route.display, DefaultRootWindow(route.display), kCanvasWidth,
                                      kCanvasHeight, DefaultDepth(route.display, 0));
         route.gc = XCreateGC(route.display, route.pixmap, 0, nullptr);
+        route.floorPixels = floorPainter::ask(route.display);
         // One paint before any is timed, so that the first timed one finds the server warm.
         canvasDisplay = route.display;
         canvasWindow = route.pixmap;
         canvasGC = route.gc;
-        paintPipelined();
+        paintMavo();
         XSync(route.display, False);
     }
 
-    const Painter pipelined{"pipelined", paintPipelined, false};
-    const Painter waiting{"one_at_a_time", paintOneColourAtATime, true};
+    const Painter painters[] = {
+        {"mavo", paintMavo, false},
+        {"pipelined", pipelined::paint, false},
+        {"one_at_a_time", testing::paintAllocatingEachColour, true},
+        {"floor", floorPainter::paint, false},
+    };
+    auto registerRun = [](const std::string& name, TimedRun run, int repetitions) {
+        benchmark::RegisterBenchmark(name.c_str(), timedPaint, run)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(1)
+            ->Repetitions(repetitions)
+            ->ReportAggregatesOnly(true);
+    };
     for (Route& route : routes) {
-        for (const Painter& painter : {pipelined, waiting}) {
-            benchmark::RegisterBenchmark(benchmarkName(route, painter).c_str(), fullPaint, &route,
-                                         painter.paint)
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime()
-                ->Iterations(1)
-                ->Repetitions(repetitions(route, painter))
-                ->ReportAggregatesOnly(true);
+        for (const Painter& painter : painters) {
+            registerRun(benchmarkName(route, painter), {&route, painter.paint, false},
+                        repetitions(route, painter));
         }
     }
+    // From OK to the chart on the screen, over the 2 ms route, for the painters that wait little.
+    Route& twoMilliseconds = routes[2];
+    for (const Painter& painter : painters) {
+        if (!painter.waitsPerColour) {
+            registerRun(benchmarkName(twoMilliseconds, painter, true), {&twoMilliseconds, painter.paint, true},
+                        repetitions(twoMilliseconds, painter));
+        }
+    }
+
+    benchmark::RegisterBenchmark("rowPixels/depth24", rowPixels, TrueColourVisual{0xff0000, 0xff00, 0xff, 8, 24})
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("rowPixels/depth16", rowPixels, TrueColourVisual{0xf800, 0x7e0, 0x1f, 8, 16})
+        ->Unit(benchmark::kMicrosecond);
 
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    std::printf("\nFull paint, median (ms)\n%-12s %12s %15s %9s\n", "route", "pipelined",
-                "one_at_a_time", "ratio");
-    for (const Route& route : routes) {
-        const auto fast = reporter.medians.find(benchmarkName(route, pipelined));
-        const auto slow = reporter.medians.find(benchmarkName(route, waiting));
-        const bool haveFast = fast != reporter.medians.end();
-        const bool haveSlow = slow != reporter.medians.end();
-        if (haveFast && haveSlow) {
-            std::printf("%-12s %12.2f %15.2f %8.1fx\n", route.name.c_str(), fast->second,
-                        slow->second, slow->second / fast->second);
-        } else if (haveFast) {  // the other was filtered out
-            std::printf("%-12s %12.2f %15s %9s\n", route.name.c_str(), fast->second, "-", "-");
-        } else if (haveSlow) {
-            std::printf("%-12s %12s %15.2f %9s\n", route.name.c_str(), "-", slow->second, "-");
+    auto median = [&](const std::string& name) {
+        const auto found = reporter.medians.find(name);
+        return found == reporter.medians.end() ? -1.0 : found->second;
+    };
+    auto printRow = [&](const std::string& label, const Route& route, bool computes) {
+        const double floorTime = median(benchmarkName(route, painters[3], computes));
+        bool any = false;
+        for (const Painter& painter : painters) {
+            any = any || median(benchmarkName(route, painter, computes)) >= 0;
         }
+        if (!any) {  // filtered out
+            return;
+        }
+        std::printf("%-22s", label.c_str());
+        for (const Painter& painter : painters) {
+            const double time = median(benchmarkName(route, painter, computes));
+            if (time < 0) {
+                std::printf(" %20s", "-");
+            } else if (floorTime > 0) {
+                std::printf(" %11.2f (%5.2fx)", time, time / floorTime);
+            } else {
+                std::printf(" %20.2f", time);
+            }
+        }
+        std::printf("\n");
+    };
+    std::printf("\nMedian (ms), and the ratio to the floor\n%-22s", "");
+    for (const Painter& painter : painters) {
+        std::printf(" %20s", painter.name);
     }
+    std::printf("\n");
+    for (const Route& route : routes) {
+        printRow("fullPaint/" + route.name, route, false);
+    }
+    printRow("okToChart/" + twoMilliseconds.name, twoMilliseconds, true);
 
     for (Route& route : routes) {
         XFreeGC(route.display, route.gc);

@@ -55,6 +55,11 @@ struct PlanColour {
     unsigned short red, green, blue;
 };
 
+// The request for a display colour.
+constexpr PlanColour planColour(const Rgb& display) {
+    return {colourChannel(display.r), colourChannel(display.g), colourChannel(display.b)};
+}
+
 // The overlay's two colours.
 enum class OverlayColour { black, white };
 constexpr int kOverlayColourCount = 2;

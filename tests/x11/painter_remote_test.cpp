@@ -1,7 +1,9 @@
 // The painter over a remote display: the test's Xvfb reached through a proxy that delays each
 // direction, as a network would. The pixels must be those of a local paint, and the request
-// stream the proxy saw must show what the server gets: every row's colour requested before the
-// first line, the requests themselves those of a one-at-a-time painter, the lines in row order.
+// stream the proxy saw must show what the server gets: on a TrueColor screen no allocation at
+// all, only lines in row order in the colours the server would have allocated; on a screen whose
+// colours must be allocated, every colour of a paint (rows, then black and white) requested
+// before the first line, the requests themselves those of a one-at-a-time painter.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -17,6 +19,7 @@
 #include "chart/notice_image.h"
 #include "chart/painter.h"
 #include "colorimetry/display_conversion.h"
+#include "support/allocating_painter.h"
 #include "support/delay_proxy.h"
 #include "support/windows.h"
 #include "support/x_server.h"
@@ -32,17 +35,6 @@ constexpr uint32_t kUntouched = 0x123456;
 constexpr int kWidth = 570;
 constexpr int kHeight = 1100;
 constexpr std::chrono::microseconds kOneWayDelay{2000};
-
-// The 16-bit channel asked for: 65535 times the component, truncated.
-uint16_t requested(double component) {
-    return static_cast<uint16_t>(static_cast<unsigned>(65535.0 * component));
-}
-
-// What a 24-bit TrueColor server gives for a colour: the top 8 bits of each channel.
-uint32_t truePixel(uint16_t r, uint16_t g, uint16_t b) {
-    return static_cast<uint32_t>(trueColourLevel(r)) << 16 | static_cast<uint32_t>(trueColourLevel(g)) << 8 |
-           trueColourLevel(b);
-}
 
 // The requests of the core protocol that a paint makes, as the server receives them.
 struct Request {
@@ -125,8 +117,11 @@ std::vector<Request> parseRequests(const std::string& bytes) {
 
 class PainterOnARemoteDisplay : public ::testing::Test {
 protected:
+    // Xvfb's -screen argument.
+    virtual std::string screen() const { return "1280x1200x24"; }
+
     void SetUp() override {
-        server = std::make_unique<XServer>();
+        server = std::make_unique<XServer>(testing::XServerOptions{screen(), false});
         proxy = std::make_unique<DelayProxy>(server->unixSocketPath(), kOneWayDelay);
         remote = XOpenDisplay(proxy->displayName().c_str());
         ASSERT_NE(remote, nullptr) << "cannot open " << proxy->displayName();
@@ -149,7 +144,8 @@ protected:
     // A pixmap of the canvas's size on the server, filled with kUntouched.
     Pixmap newPixmap() {
         Display* local = server->display();
-        const Pixmap pixmap = XCreatePixmap(local, DefaultRootWindow(local), kWidth, kHeight, 24);
+        const Pixmap pixmap =
+            XCreatePixmap(local, DefaultRootWindow(local), kWidth, kHeight, DefaultDepth(local, 0));
         GC gc = XCreateGC(local, pixmap, 0, nullptr);
         XSetForeground(local, gc, kUntouched);
         XFillRectangle(local, pixmap, gc, 0, 0, kWidth, kHeight);
@@ -204,7 +200,26 @@ TEST_F(PainterOnARemoteDisplay, PaintsTheSamePixelsAsALocalPaint) {
     }
 }
 
-TEST_F(PainterOnARemoteDisplay, RequestsEveryRowColourBeforeTheFirstLine) {
+// A screen, and the rows painted on it.
+struct RemoteScreen {
+    const char* name;
+    const char* screen;
+    bool allocates;   // the painter must ask the server for its colours
+    int distinctRows;  // the rows cycle through this many colours (an 8-bit colormap holds few)
+};
+
+class PainterRequests : public PainterOnARemoteDisplay, public ::testing::WithParamInterface<RemoteScreen> {
+protected:
+    std::string screen() const override { return GetParam().screen; }
+};
+
+TEST_P(PainterRequests, AreLinesInRowOrderWithEveryAllocationBeforeTheFirst) {
+    const RemoteScreen& param = GetParam();
+    // Neighbouring colours distinct, none of them black or white.
+    for (int i = 0; i < kRetardationSteps; ++i) {
+        const int k = i % param.distinctRows;
+        displayRows[i] = {0.1 + 0.8 * k / 999.0, 0.9 - 0.8 * k / 999.0, 0.25 + (k % 7) * 0.1};
+    }
     const Pixmap pixmap = newPixmap();
     paintOn(remote, pixmap);
     XSync(remote, False);  // everything so far has passed the proxy
@@ -214,7 +229,10 @@ TEST_F(PainterOnARemoteDisplay, RequestsEveryRowColourBeforeTheFirstLine) {
     XSync(remote, False);
     const std::vector<Request> requests = parseRequests(proxy->clientBytes(0).substr(before));
 
-    const uint32_t colormap = DefaultColormap(remote, 0);
+    // The pixels the server gives, asked by the test on a connection of its own.
+    Display* local = server->display();
+    const uint32_t black = testing::allocatedPixel(local, planColour(OverlayColour::black));
+    const uint32_t white = testing::allocatedPixel(local, planColour(OverlayColour::white));
     int inkCells = 0;
     for (const auto& row : noticeImage) {
         for (int cell : row) {
@@ -222,46 +240,54 @@ TEST_F(PainterOnARemoteDisplay, RequestsEveryRowColourBeforeTheFirstLine) {
         }
     }
     const int overlayDraws = 38 + 4 + 1 + inkCells;  // grid, marks, frame, notice cells
-    const size_t perPaint = 1000 + 1000 + 2 + overlayDraws;
+    const int allocations = param.allocates ? 1000 + 2 : 0;
+    const size_t perPaint = allocations + 1000 + overlayDraws;
     ASSERT_EQ(requests.size(), 2 * perPaint);
 
-    auto expectAlloc = [&](const Request& r, uint16_t red, uint16_t green, uint16_t blue, const char* what) {
+    const uint32_t colormap = DefaultColormap(remote, 0);
+    auto expectAlloc = [&](const Request& r, const PlanColour& colour, const std::string& what) {
         ASSERT_EQ(r.kind, Request::kAllocColor) << what;
         EXPECT_EQ(r.colormap, colormap) << what;
-        EXPECT_EQ(r.red, red) << what;
-        EXPECT_EQ(r.green, green) << what;
-        EXPECT_EQ(r.blue, blue) << what;
+        EXPECT_EQ(r.red, colour.red) << what;
+        EXPECT_EQ(r.green, colour.green) << what;
+        EXPECT_EQ(r.blue, colour.blue) << what;
     };
     for (int paint = 0; paint < 2; ++paint) {
         SCOPED_TRACE("paint " + std::to_string(paint + 1));
         const Request* r = &requests[paint * perPaint];
-        for (int i = 0; i < 1000; ++i, ++r) {
-            const Rgb& rgb = displayRows[i];
-            const std::string what = "allocation for row " + std::to_string(i);
-            expectAlloc(*r, requested(rgb.r), requested(rgb.g), requested(rgb.b), what.c_str());
+        if (param.allocates) {
+            for (int i = 0; i < 1000; ++i, ++r) {
+                expectAlloc(*r, planColour(displayRows[i]), "allocation for row " + std::to_string(i));
+            }
+            expectAlloc(*r++, planColour(OverlayColour::black), "black");
+            expectAlloc(*r++, planColour(OverlayColour::white), "white");
         }
         for (int i = 0; i < 1000; ++i, ++r) {
-            const Rgb& rgb = displayRows[i];
             ASSERT_EQ(r->kind, Request::kDraw) << "line of row " << i;
             EXPECT_FALSE(r->rectangle) << "row " << i;
             EXPECT_EQ(r->drawable, pixmap) << "row " << i;
-            EXPECT_EQ(r->foreground, truePixel(requested(rgb.r), requested(rgb.g), requested(rgb.b)))
+            EXPECT_EQ(r->foreground, testing::allocatedPixel(local, planColour(displayRows[i])))
                 << "colour of row " << i;
             EXPECT_EQ(r->x1, 50) << "row " << i;
             EXPECT_EQ(r->x2, 449) << "row " << i;
             EXPECT_EQ(r->y1, 20 + i) << "row " << i;
             EXPECT_EQ(r->y2, 20 + i) << "row " << i;
         }
-        expectAlloc(*r++, 0, 0, 0, "black");
-        expectAlloc(*r++, 65535, 65535, 65535, "white");
         for (int n = 0; n < overlayDraws; ++n, ++r) {
             ASSERT_EQ(r->kind, Request::kDraw) << "overlay drawing " << n;
             EXPECT_EQ(r->drawable, pixmap);
             EXPECT_EQ(r->rectangle, n >= 42) << "overlay drawing " << n;
-            EXPECT_EQ(r->foreground, n < 38 ? 0x000000u : 0xffffffu) << "overlay drawing " << n;
+            EXPECT_EQ(r->foreground, n < 38 ? black : white) << "overlay drawing " << n;
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, PainterRequests,
+    ::testing::Values(RemoteScreen{"trueColour24", "1280x1200x24", false, 1000},
+                      RemoteScreen{"trueColour16", "1280x1200x16", false, 1000},
+                      RemoteScreen{"pseudoColour8", "1280x1200x8", true, 40}),
+    [](const ::testing::TestParamInfo<RemoteScreen>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace mavo
