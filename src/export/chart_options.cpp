@@ -3,8 +3,6 @@
 #include "export/chart_options.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cmath>
 #include <set>
 #include <vector>
 
@@ -17,17 +15,6 @@
 namespace mavo {
 
 namespace {
-
-std::string lowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-bool endsWith(const std::string& text, const std::string& ending) {
-    return text.size() >= ending.size() &&
-           text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
-}
 
 void setIlluminant(ChartOptions& options, const std::string& name) {
     options.illuminantCode = illuminantCodeOf(name);
@@ -42,10 +29,9 @@ void setColours(ChartOptions& options, const std::string& name) {
 }
 
 void setOutput(ChartOptions& options, const std::string& path) {
-    const std::string lower = lowerCase(path);
-    if (path == "-" || endsWith(lower, ".csv")) {
+    if (path == "-" || hasExtension(path, ".csv")) {
         options.format = OutputFormat::csv;
-    } else if (endsWith(lower, ".png")) {
+    } else if (hasExtension(path, ".png")) {
         options.format = OutputFormat::png;
     } else if (isWrittenDirectly(path)) {
         options.format = OutputFormat::csv;  // a FIFO or a device, such as /dev/stdout: a stream, as "-" is
@@ -54,16 +40,6 @@ void setOutput(ChartOptions& options, const std::string& path) {
                          ": name it FILE.png or FILE.csv, or use - for CSV on standard output");
     }
     options.output = path;
-}
-
-// A whole number, nothing before or after it.
-bool readWholeNumber(const std::string& text, int& number) {
-    double value = 0.0;
-    if (!readNumber(text, value) || value != std::floor(value) || value < -1e9 || value > 1e9) {
-        return false;
-    }
-    number = static_cast<int>(value);
-    return true;
 }
 
 // "LO-HI": the two ends, split at the hyphen after the first; false if there is no such hyphen.

@@ -7,6 +7,13 @@
 
 namespace mavo {
 
+Rgb8 shownColour(ColourMode mode, const Rgb& colour) {
+    if (mode == ColourMode::chart) {
+        return shownOnTrueColour(colour);
+    }
+    return {eightBitLevel(colour.r), eightBitLevel(colour.g), eightBitLevel(colour.b)};
+}
+
 // The chart mode is the program's chart, from its own illuminant tables; the srgb mode is
 // colorimetry of what the eye sees, so it weights with the CIE definition of the illuminant.
 std::vector<ChartRow> computeChartRows(ColourMode mode, int illuminantCode, int observerCode) {

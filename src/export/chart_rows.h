@@ -22,6 +22,10 @@ struct ChartRow {
     Rgb8 shown;  // the 8-bit colour on a 24-bit screen or in the image
 };
 
+// A row colour in 0..1 at 8 bits, the way the mode makes a row's shown colour: the chart's top
+// 8 bits of the 16-bit screen request, the encoded sRGB rounded.
+Rgb8 shownColour(ColourMode mode, const Rgb& colour);
+
 // Runs the engine for the illuminant and observer codes (which must have tables) and gives every
 // row in the mode's colours.
 std::vector<ChartRow> computeChartRows(ColourMode mode, int illuminantCode, int observerCode);

@@ -5,13 +5,6 @@
 
 namespace mavo {
 
-Rgb8 shownColour(ColourMode mode, const Rgb& colour) {
-    if (mode == ColourMode::chart) {
-        return shownOnTrueColour(colour);
-    }
-    return {eightBitLevel(colour.r), eightBitLevel(colour.g), eightBitLevel(colour.b)};
-}
-
 Rgb8 colourAtRetardation(const std::vector<ChartRow>& rows, ColourMode mode, double retardationNm) {
     const double position = retardationNm / kRetardationStepNm;
     const int last = static_cast<int>(rows.size()) - 1;

@@ -9,10 +9,6 @@
 
 namespace mavo {
 
-// A row colour in 0..1 at 8 bits, the way the mode makes a row's shown colour: the chart's top
-// 8 bits of the 16-bit screen request, the encoded sRGB rounded.
-Rgb8 shownColour(ColourMode mode, const Rgb& colour);
-
 // The colour at `retardationNm`: at 2.5·i nm exactly row i's shown colour; between two rows the
 // straight mix of their 0..1 components, made 8-bit as the rows are.
 Rgb8 colourAtRetardation(const std::vector<ChartRow>& rows, ColourMode mode, double retardationNm);

@@ -4,12 +4,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <set>
 
 #include "export/chart_options.h"
 #include "export/message_text.h"
 #include "export/number_text.h"
+#include "export/output_file.h"
 
 namespace mavo {
 namespace {
@@ -18,22 +18,14 @@ namespace {
 // the strongest birefringence of a common mineral (rutile) is below 0.3.
 constexpr double kMaximumMarkBirefringence = 1.0;
 
-bool hasEnding(const std::string& path, const char* ending) {
-    std::string lower = path;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    const std::string end = ending;
-    return lower.size() > end.size() && lower.compare(lower.size() - end.size(), end.size(), end) == 0;
-}
-
 MichelLevyFormat formatOf(const std::string& path) {
-    if (hasEnding(path, ".pdf")) {
+    if (hasExtension(path, ".pdf")) {
         return MichelLevyFormat::pdf;
     }
-    if (hasEnding(path, ".svg")) {
+    if (hasExtension(path, ".svg")) {
         return MichelLevyFormat::svg;
     }
-    if (hasEnding(path, ".png")) {
+    if (hasExtension(path, ".png")) {
         return MichelLevyFormat::png;
     }
     throw UsageError("cannot tell the format of " + quotedArgument(path) +
@@ -41,13 +33,12 @@ MichelLevyFormat formatOf(const std::string& path) {
 }
 
 int dotsPerInch(const std::string& text) {
-    double number = 0.0;
-    if (!readNumber(text, number) || number != std::floor(number) || number < kMinimumDpi ||
-        number > kMaximumDpi) {
+    int number = 0;
+    if (!readWholeNumber(text, number) || number < kMinimumDpi || number > kMaximumDpi) {
         throw UsageError("--dpi needs a whole number from " + std::to_string(kMinimumDpi) + " to " +
                          std::to_string(kMaximumDpi) + ", not " + quotedArgument(text));
     }
-    return static_cast<int>(number);
+    return number;
 }
 
 BirefringenceMark markOf(const std::string& text) {

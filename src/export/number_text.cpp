@@ -43,6 +43,15 @@ bool readNumber(const std::string& text, double& number) {
     return errno == 0 && end == text.c_str() + text.size() && std::isfinite(number);
 }
 
+bool readWholeNumber(const std::string& text, int& number) {
+    double value = 0.0;
+    if (!readNumber(text, value) || value != std::floor(value) || value < -1e9 || value > 1e9) {
+        return false;
+    }
+    number = static_cast<int>(value);
+    return true;
+}
+
 double thicknessOf(const std::string& option, const std::string& text) {
     double number = 0.0;
     if (!readNumber(text, number) || number <= 0.0 || number > kLargestThicknessUm) {

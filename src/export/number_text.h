@@ -15,6 +15,9 @@ std::string significantText(double number, int digits);
 // A whole decimal number, nothing before or after it; false if the text is anything else.
 bool readNumber(const std::string& text, double& number);
 
+// The same for a whole number that fits an int comfortably (within ±10⁹).
+bool readWholeNumber(const std::string& text, int& number);
+
 // A thickness in micrometres, above 0 and at most a centimetre (far beyond any section, yet every
 // length on a chart stays a plain number). Throws UsageError that names `option`.
 constexpr double kLargestThicknessUm = 10000.0;

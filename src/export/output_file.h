@@ -27,4 +27,7 @@ void writeOutput(const std::string& path, const std::function<void(std::FILE*)>&
 // nor a folder nor nothing, or an open descriptor such as /dev/stdout.
 bool isWrittenDirectly(const std::string& path);
 
+// Whether `path` ends in `extension` (".png"), in any case.
+bool hasExtension(const std::string& path, const std::string& extension);
+
 }  // namespace mavo
