@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "chart/chart_dialog.h"
+#include "mavo/chart_dialog.h"
 #include "chart/chart_plan.h"
-#include "chart/painter.h"
+#include "mavo/painter.h"
 #include "chart/true_colour_pixel.h"
 #include "colorimetry/display_conversion.h"
 #include "colorimetry/interference.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/fallback_resources.h"
+#include "mavo/fallback_resources.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -9,6 +9,8 @@
 #include "colorimetry/display_conversion.h"
 #include "colorimetry/interference.h"  // the retardation rows
 #include "colorimetry/rgb8.h"
+#include "colorimetry/shown_colour.h"
+#include "retardation/interference_order.h"  // the order marks
 
 namespace mavo {
 
@@ -32,22 +34,6 @@ constexpr int kBandWidth = 400;  // both callers paint the full band
 // The line that paints chart row `row` (retardation 2.5·row nm).
 constexpr PlanLine rowLine(int row, int xOffset, int width) {
     return {xOffset + kBandLeft, row + kRowTop, xOffset + width + kBandLeft - 1, row + kRowTop};
-}
-
-// 16-bit channel of a display component in 0..1: truncated, so 0.5 gives 32767.
-constexpr unsigned short colourChannel(double component) {
-    return static_cast<unsigned short>(65535.0 * component);
-}
-
-// What a 24-bit TrueColor screen keeps of a 16-bit channel request: its top 8 bits.
-constexpr unsigned char trueColourLevel(unsigned short channel) {
-    return static_cast<unsigned char>(channel >> 8);
-}
-
-// The colour a 24-bit TrueColor screen shows for a display colour.
-constexpr Rgb8 shownOnTrueColour(const Rgb& display) {
-    return {trueColourLevel(colourChannel(display.r)), trueColourLevel(colourChannel(display.g)),
-            trueColourLevel(colourChannel(display.b))};
 }
 
 // A 16-bit colour request, as XAllocColor takes it.
@@ -88,9 +74,6 @@ constexpr int kGridLineCount = (kRetardationSteps / kGridRows + 1) +
                                (kRetardationSteps / kHeavyGridRows + 1) +
                                ((kBandWidth + kMarkStripWidth) / kColumnWidth + 1);
 extern const std::array<PlanLine, kGridLineCount> gridLines;
-
-// The retardation at which each interference order ends: 551 nm, 1102 nm, ...
-constexpr double kOrderSpacingNm = 551.0;
 
 // White order marks across the mark strip at the ends of the first four orders, every 220.4
 // rows, truncated.

@@ -19,6 +19,11 @@ const IlluminantChoice* illuminantByShortName(std::string_view name) {
     return nullptr;
 }
 
+std::string illuminantShortName(int code) {
+    const IlluminantChoice* choice = offeredIlluminant(code);
+    return choice != nullptr ? choice->shortName : "code " + std::to_string(code);
+}
+
 std::string illuminantShortNameList() {
     std::string list;
     for (int i = 0; i < kIlluminantChoiceCount; ++i) {

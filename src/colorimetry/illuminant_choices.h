@@ -57,6 +57,9 @@ constexpr const IlluminantChoice* offeredIlluminant(int code) {
 // The offered illuminant with this short name, in any case; null if there is none.
 const IlluminantChoice* illuminantByShortName(std::string_view name);
 
+// The short name of an illuminant code ("d68"), or "code N" for one that is not offered.
+std::string illuminantShortName(int code);
+
 // The short names as a list for a reader: "eew, d32, ... d95 or a".
 std::string illuminantShortNameList();
 

@@ -206,11 +206,49 @@ TEST(ChartExport, BadInputGetsOneLineOnStandardErrorStatusTwoAndLeavesNoFile) {
     }
 }
 
-TEST(ChartExport, VersionIsPrintedWithStatusZero) {
-    const ChartRun run = runChart({"--version"});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.output, "mavo-chart 3.0\n");
-    EXPECT_EQ(run.errors, "");
+TEST(ChartExport, VersionIsPrintedWithStatusZeroByEveryCommand) {
+    for (const std::vector<std::string>& words :
+         {std::vector<std::string>{"--version"}, {"lookup", "--version"},
+          {"michel-levy", "--version"}, {"michel-levy", "--output", "x.pdf", "--version"}}) {
+        SCOPED_TRACE(words.front());
+        const ChartRun run = runChart(words);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.output, "mavo-chart 3.0\n");
+        EXPECT_EQ(run.errors, "");
+    }
+}
+
+// Each command's help shows that command alone: its own options, not those of the others.
+TEST(ChartExport, EachCommandsHelpShowsThatCommandOnly) {
+    const struct {
+        std::vector<std::string> words;
+        std::vector<const char*> own;
+        std::vector<const char*> others;
+    } cases[] = {
+        {{"--help"}, {"  --output FILE", "Commands:", "  lookup", "  michel-levy"},
+         {"--dpi", "--any-brightness", "--mark", "--thickness"}},
+        {{"lookup", "-h"}, {"mavo-chart lookup COLOUR", "  --thickness UM", "  --any-brightness",
+                            "  --orders", "  --range"},
+         {"--dpi", "--mark", "--output", "Commands:"}},
+        {{"michel-levy", "--help"}, {"mavo-chart michel-levy", "  --dpi N", "  --mark NAME=DN",
+                                     "  --max-thickness UM", "  --output FILE"},
+         {"--any-brightness", "--orders", "Commands:"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words.front());
+        const ChartRun run = runChart(c.words);
+        EXPECT_EQ(run.status, 0);
+        for (const char* word : c.own) {
+            EXPECT_NE(run.output.find(word), std::string::npos) << word << "\n" << run.output;
+        }
+        for (const char* word : c.others) {
+            EXPECT_EQ(run.output.find(word), std::string::npos) << word << "\n" << run.output;
+        }
+        for (const char* word : {"  --illuminant NAME", "  --observer 2|10", "  --colours MODE",
+                                 "  --help", "  --version"}) {
+            EXPECT_NE(run.output.find(word), std::string::npos) << word;
+        }
+    }
 }
 
 TEST(ChartExport, RepeatedOutputIsRefused) {

@@ -288,6 +288,27 @@ TEST(ChartLookup, ThicknessAddsTheBirefringenceOfEachRetardation) {
     }
 }
 
+// A thickness far below any section still gives the right birefringence, to three significant
+// digits with an exponent, in the column under its heading.
+TEST(ChartLookup, BirefringenceOfAnyThicknessIsRightAndInItsColumn) {
+    for (const char* thickness : {"1e-300", "1e-12", "10000"}) {
+        SCOPED_TRACE(thickness);
+        const Lookup found = lookUp("f5e6a8", {"--illuminant", "d32", "--thickness", thickness});
+        ASSERT_EQ(found.status, 0) << found.errors;
+        ASSERT_FALSE(found.answers.empty());
+        const std::vector<std::string> text = lines(found.output);
+        const std::size_t columnEnd = text[1].find("birefringence") + std::string("birefringence").size();
+        for (std::size_t i = 0; i < found.answers.size(); ++i) {
+            const Answer& answer = found.answers[i];
+            const double expected = answer.nm / (1000.0 * std::stod(thickness));
+            EXPECT_LE(std::abs(std::stod(answer.birefringence) / expected - 1.0), 0.005)
+                << answer.birefringence << " for " << answer.nm << " nm";
+            EXPECT_EQ(text[i + 2].find(answer.birefringence) + answer.birefringence.size(), columnEnd)
+                << text[i + 2];
+        }
+    }
+}
+
 TEST(ChartLookup, AColourNoRetardationShowsIsAnsweredWithAWarning) {
     for (const std::vector<std::string>& options : {std::vector<std::string>{},
                                                     {"--any-brightness"},
@@ -349,9 +370,15 @@ TEST(ChartLookup, BadValuesGetOneLineOnStandardErrorAndStatusTwo) {
         {{"lookup", "#000000", "--any-brightness"}, "too dark to compare at any brightness"},
         {{"lookup", "ffffff", "--any-brightness", "--any-brightness"},
          "'--any-brightness' given twice"},
-        {{"lookup", "ffffff", "--any-brightness=yes"}, "unknown option '--any-brightness'"},
-        {{"--thickness", "30", "--output", "-"}, "--thickness is for lookup"},
-        {{"--any-brightness", "--output", "-"}, "--any-brightness is for lookup"},
+        {{"lookup", "ffffff", "--any-brightness=yes"}, "option '--any-brightness' takes no value"},
+        {{"--thickness", "30", "--output", "-"}, "unknown option '--thickness' here: it is an option of lookup"},
+        {{"--any-brightness", "--output", "-"}, "unknown option '--any-brightness' here: it is an option of lookup"},
+        {{"lookup"}, "lookup needs a colour"},
+        {{"lookup", "#123456", "#654321"}, "lookup takes one colour, not '#654321'"},
+        {{"lookup", "red"}, "malformed colour 'red'"},
+        {{"lookup", "#123456", "--output", "x.csv"},
+         "unknown option '--output' here: it is an option of the chart or michel-levy"},
+        {{"chart.png"}, "unexpected argument 'chart.png'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reason);

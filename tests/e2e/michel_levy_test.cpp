@@ -9,11 +9,12 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "export/michel_levy_layout.h"
+#include "michel_levy/michel_levy_layout.h"
 #include "support/child_process.h"
 #include "support/text_files.h"
 
@@ -327,6 +328,10 @@ TEST(MichelLevy, BadInputGetsOneLineStatusTwoAndNoFile) {
         {{"--illuminant", "d100", "--output", png}, "unknown illuminant 'd100'"},
         {{"--mark", "quartz=0.009"}, "say where the chart goes"},
         {{"--output", folder.path() + "/missing/chart.pdf"}, "cannot write"},
+        // A name is refused when it is read: not valid text, or too long to fit on the chart.
+        {{"--mark", "\xff=0.01", "--output", png}, "--mark '\\xff=0.01': the name is not valid UTF-8"},
+        {{"--mark", std::string(300, 'a') + "=0.01", "--output", png},
+         "is a name of 300 characters: at most 24 fit on the chart"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reason);
@@ -338,6 +343,45 @@ TEST(MichelLevy, BadInputGetsOneLineStatusTwoAndNoFile) {
         EXPECT_EQ(std::count(chart.errors.begin(), chart.errors.end(), '\n'), 1) << chart.errors;
         EXPECT_TRUE(fs::is_empty(folder.path())) << "no file, not even a temporary one";
     }
+}
+
+// A mark name of the longest length accepted stays inside the field.
+TEST(MichelLevy, TheLongestMarkNameFitsOnThePage) {
+    TempDir folder;
+    const std::string pdf = folder.path() + "/chart.pdf";
+    const std::string name = "Æ" + std::string(23, 'W');  // 24 characters, wide letters
+    const ProgramRun chart = michelLevy({"--mark", name + "=0.17", "--output", pdf});
+    ASSERT_EQ(chart.status, 0) << chart.errors;
+    const ProgramRun text =
+        runProgram({"/usr/bin/pdftotext", "-bbox", pdf, folder.path() + "/words.html"});
+    ASSERT_EQ(text.status, 0) << text.errors;
+    const std::string words = readFile(folder.path() + "/words.html");
+    const std::size_t at = words.find(name);
+    ASSERT_NE(at, std::string::npos) << "the name is set in one piece";
+    const std::size_t tag = words.rfind("<word", at);
+    double xMax = 0.0;
+    ASSERT_EQ(std::sscanf(words.c_str() + words.find("xMax=\"", tag) + 6, "%lf", &xMax), 1);
+    EXPECT_LT(xMax, 297.0 / 25.4 * 72.0) << "the label runs off the page";
+}
+
+// With no font that has the chart's letters, the chart is still written, and standard error says
+// which letters come out as boxes.
+TEST(MichelLevy, AFontWithoutTheChartsLettersIsWarnedAbout) {
+    TempDir folder;
+    const std::string config = folder.path() + "/fonts.conf";
+    std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+    const std::string pdf = folder.path() + "/chart.pdf";
+    const ProgramRun bare = runProgram({MAVO_CHART_BINARY, "michel-levy", "--output", pdf},
+                                       {"FONTCONFIG_FILE=" + config});
+    EXPECT_EQ(bare.status, 0) << bare.errors;
+    EXPECT_TRUE(fs::file_size(pdf) > 0);
+    EXPECT_EQ(bare.errors.rfind("mavo-chart: warning: the chart's font has no ", 0), 0u) << bare.errors;
+    EXPECT_NE(bare.errors.find("µ"), std::string::npos) << bare.errors;
+    EXPECT_EQ(std::count(bare.errors.begin(), bare.errors.end(), '\n'), 1) << bare.errors;
+
+    const ProgramRun usual = michelLevy({"--output", pdf});
+    EXPECT_EQ(usual.status, 0);
+    EXPECT_EQ(usual.errors, "") << "DejaVu Sans has every letter of the chart";
 }
 
 TEST(MichelLevy, HelpNamesItsOptions) {

@@ -96,41 +96,69 @@ TEST(BashCompletion, OutputCompletesFileNames) {
     EXPECT_EQ(complete("mavo-chart --illuminant d65 --output=n", folder.path()), Words({"notes.txt"}));
 }
 
-// Every option that `mavo-chart --help` lists is offered after "--", with or without a subcommand.
-TEST(BashCompletion, OffersEveryOptionTheHelpLists) {
-    const ToolRun help = chartHelp();
-    ASSERT_EQ(help.status, 0) << help.errors;
-    const std::regex option("(^|[ ,])(--[a-z][a-z-]*)");
+// The options that `mavo-chart [COMMAND] --help` lists, which the help writes from the command's
+// own option table.
+Words optionsInHelp(const std::string& command) {
+    std::vector<std::string> argv = {MAVO_CHART_BINARY};
+    if (!command.empty()) {
+        argv.push_back(command);
+    }
+    argv.push_back("--help");
+    const ToolRun help = runTool(argv);
+    EXPECT_EQ(help.status, 0) << help.errors;
+    const std::regex option("^  (--[a-z][a-z-]*)");
     Words listed;
-    for (std::sregex_iterator it(help.output.begin(), help.output.end(), option), end; it != end; ++it) {
-        listed.insert((*it)[2]);
-    }
-    ASSERT_GE(listed.size(), 4u) << help.output;
-    Words offered = complete("mavo-chart --");
-    for (const char* line : {"mavo-chart lookup ffffff --", "mavo-chart michel-levy --"}) {
-        const Words more = complete(line);
-        offered.insert(more.begin(), more.end());
-    }
-    for (const std::string& name : listed) {
-        EXPECT_EQ(offered.count(name), 1u) << name << " is in --help but not completed";
-    }
-}
-
-// The subcommands are the words that follow "mavo-chart" in the help's usage lines.
-TEST(BashCompletion, OffersEverySubcommandOfTheUsageFirst) {
-    const ToolRun help = chartHelp();
-    ASSERT_EQ(help.status, 0) << help.errors;
-    const std::regex usage("^(Usage:)? +mavo-chart ([a-z][a-z-]*)");
-    Words subcommands;
     for (const std::string& line : lines(help.output)) {
         std::smatch match;
-        if (std::regex_search(line, match, usage)) {
-            subcommands.insert(match[2]);
+        if (std::regex_search(line, match, option)) {
+            listed.insert(match[1]);
         }
     }
-    ASSERT_FALSE(subcommands.empty()) << help.output;
-    EXPECT_EQ(complete("mavo-chart "), subcommands);
-    // Not after a subcommand or once an argument is there.
+    return listed;
+}
+
+// The commands the chart's help lists under "Commands:", a line each.
+Words commandsInHelp() {
+    const ToolRun help = chartHelp();
+    EXPECT_EQ(help.status, 0) << help.errors;
+    const std::regex command("^  ([a-z][a-z-]*)  ");
+    Words commands;
+    bool inList = false;
+    for (const std::string& line : lines(help.output)) {
+        std::smatch match;
+        if (line == "Commands:") {
+            inList = true;
+        } else if (inList && std::regex_search(line, match, command)) {
+            commands.insert(match[1]);
+        } else {
+            inList = false;
+        }
+    }
+    return commands;
+}
+
+// After "--" each command is offered exactly the options of its own table.
+TEST(BashCompletion, OffersEachCommandTheOptionsOfItsHelp) {
+    const std::pair<std::string, std::string> commands[] = {
+        {"", "mavo-chart --"}, {"lookup", "mavo-chart lookup ffffff --"},
+        {"michel-levy", "mavo-chart michel-levy --"}};
+    Words all = commandsInHelp();
+    for (const auto& [command, line] : commands) {
+        SCOPED_TRACE(command);
+        const Words listed = optionsInHelp(command);
+        EXPECT_GE(listed.size(), 5u);
+        EXPECT_EQ(complete(line), listed);
+        all.erase(command);
+    }
+    EXPECT_TRUE(all.empty()) << "a command without a completion case here: " << *all.begin();
+}
+
+// The commands are the words the chart's help lists under "Commands:".
+TEST(BashCompletion, OffersEveryCommandOfTheHelpFirst) {
+    const Words commands = commandsInHelp();
+    ASSERT_GE(commands.size(), 2u);
+    EXPECT_EQ(complete("mavo-chart "), commands);
+    // Not after a command or once an argument is there.
     EXPECT_EQ(complete("mavo-chart lookup "), Words());
 }
 

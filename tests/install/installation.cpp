@@ -5,7 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "app/fallback_resources.h"
+#include "mavo/fallback_resources.h"
 
 namespace mavo::testing {
 

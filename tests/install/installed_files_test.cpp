@@ -231,17 +231,63 @@ TEST_F(InstalledFiles, ChartManualPageTellsCommandsOptionsAndExitStatus) {
     const auto sections = renderedSections(path(kChartManualPage));
     const std::pair<std::string, std::string> entries[] = {
         {"SYNOPSIS", "mavo-chart"},      {"DESCRIPTION", "mavo-chart"},
-        {"OPTIONS", "--illuminant"},     {"OPTIONS", "--observer"},
-        {"OPTIONS", "--colours"},        {"OPTIONS", "--output"},
-        {"OPTIONS", "--help"},           {"OPTIONS", "--thickness"},
-        {"OPTIONS", "--orders"},         {"OPTIONS", "--range"},
-        {"OPTIONS", "--any-brightness"}, {"EXIT STATUS", "0"},
-        {"EXIT STATUS", "2"},            {"SEE ALSO", "mavo(1)"},
+        {"EXIT STATUS", "0"}, {"EXIT STATUS", "2"}, {"SEE ALSO", "mavo(1)"},
     };
     for (const auto& [section, start] : entries) {
         SCOPED_TRACE(section + ": " + start);
         ASSERT_EQ(sections.count(section), 1u);
         EXPECT_TRUE(hasLineStartingWith(sections.at(section), start));
+    }
+}
+
+// Every option of every command, as its --help lists it from the command's table, has its entry
+// in OPTIONS and its place in the SYNOPSIS; and every command of the list has its synopsis line.
+TEST_F(InstalledFiles, ChartManualPageTellsEveryOptionOfEveryCommand) {
+    const auto sections = renderedSections(path(kChartManualPage));
+    ASSERT_EQ(sections.count("OPTIONS"), 1u);
+    ASSERT_EQ(sections.count("SYNOPSIS"), 1u);
+    std::string synopsis;
+    for (const std::string& line : sections.at("SYNOPSIS")) {
+        synopsis += line + "\n";
+    }
+    synopsis = std::regex_replace(synopsis, std::regex(" +"), " ");  // the renderer justifies
+    const std::regex optionLine("^  (--[a-z][a-z-]*)");
+    const std::regex commandLine("^  ([a-z][a-z-]*)  ");
+    std::vector<std::string> commands = {""};
+    const std::string program = path("usr/bin/mavo-chart");
+    const ToolRun chartHelp = runTool({program, "--help"});
+    bool inCommands = false;
+    for (const std::string& line : lines(chartHelp.output)) {
+        std::smatch match;
+        inCommands = line == "Commands:" || (inCommands && std::regex_search(line, match, commandLine));
+        if (inCommands && line != "Commands:") {
+            commands.push_back(match[1]);
+        }
+    }
+    ASSERT_GE(commands.size(), 3u) << chartHelp.output;
+    for (const std::string& command : commands) {
+        SCOPED_TRACE(command);
+        EXPECT_NE(synopsis.find("mavo-chart " + command), std::string::npos) << synopsis;
+        std::vector<std::string> argv = {program};
+        if (!command.empty()) {
+            argv.push_back(command);
+        }
+        argv.push_back("--help");
+        const ToolRun help = runTool(argv);
+        ASSERT_EQ(help.status, 0) << help.errors;
+        int options = 0;
+        for (const std::string& line : lines(help.output)) {
+            std::smatch match;
+            if (std::regex_search(line, match, optionLine)) {
+                ++options;
+                const std::string option = match[1];
+                SCOPED_TRACE(option);
+                EXPECT_TRUE(hasLineStartingWith(sections.at("OPTIONS"), option));
+                EXPECT_TRUE(option == "--help" || option == "--version" ||
+                            synopsis.find(option) != std::string::npos);
+            }
+        }
+        EXPECT_GE(options, 5);
     }
 }
 

@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/fallback_resources.h"
-#include "app/setup_dialog.h"
-#include "chart/chart_dialog.h"
+#include "mavo/fallback_resources.h"
+#include "mavo/setup_dialog.h"
+#include "mavo/chart_dialog.h"
 #include "e2e/mavo_process.h"
 #include "install/installation.h"
 #include "support/windows.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "chart/chart_dialog.h"
+#include "mavo/chart_dialog.h"
 #include "colorimetry/display_conversion.h"
 
 namespace mavo::testing {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "colorimetry/illuminant_choices.h"
-#include "export/chart_rows.h"
+#include "retardation/chart_rows.h"
 
 namespace mavo {
 namespace {

@@ -10,7 +10,7 @@
 #include "colorimetry/faithful_colour.h"
 #include "colorimetry/illuminant_choices.h"
 #include "colorimetry/srgb_space.h"
-#include "export/hex_colour.h"
+#include "text/hex_colour.h"
 
 namespace mavo {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "export/message_text.h"
+#include "text/message_text.h"
 
 namespace mavo {
 namespace {

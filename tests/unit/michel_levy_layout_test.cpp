@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "export/chart_rows.h"
-#include "export/michel_levy_colours.h"
-#include "export/michel_levy_layout.h"
+#include "retardation/chart_rows.h"
+#include "retardation/colour_at_retardation.h"
+#include "michel_levy/michel_levy_layout.h"
 
 namespace mavo {
 namespace {

@@ -1,7 +1,7 @@
 // Numbers of the command line: read back whole or not at all, and told to their significant digits.
 #include <gtest/gtest.h>
 
-#include "export/number_text.h"
+#include "text/number_text.h"
 
 namespace mavo {
 namespace {
@@ -12,6 +12,9 @@ TEST(NumberText, SignificantDigitsKeepTheirZeros) {
         {0.0116, "0.0116"},           {2.5, "2.50"},
         {2497.5 / 1000.0, "2.50"},    {1234.6, "1235"},
         {0.000000252, "0.000000252"}, {0.0, "0"},
+        // Far from 1 the plain form would be a row of zeros: an exponent, still 3 digits.
+        {2.5e-10, "2.50e-10"},        {999999999.0, "1.00e+09"},
+        {2497.5e300 / 1000.0, "2.50e+300"}, {-0.0116, "-0.0116"},
     };
     for (const auto& [value, text] : cases) {
         EXPECT_EQ(significantText(value, 3), text) << value;

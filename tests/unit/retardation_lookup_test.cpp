@@ -7,9 +7,10 @@
 
 #include "colorimetry/colour_difference.h"
 #include "colorimetry/srgb_space.h"
-#include "export/exposure.h"
-#include "export/chart_rows.h"
-#include "export/retardation_lookup.h"
+#include "retardation/exposure.h"
+#include "retardation/chart_rows.h"
+#include "retardation/retardation_lookup.h"
+#include "text/number_text.h"
 
 namespace mavo {
 namespace {

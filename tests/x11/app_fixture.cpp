@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "app/application.h"
+#include "mavo/application.h"
 
 namespace mavo::testing {
 

@@ -12,10 +12,10 @@
 #include <optional>
 #include <string>
 
-#include "app/selection.h"
-#include "app/ok_action.h"
-#include "chart/chart_action.h"
-#include "chart/chart_dialog.h"
+#include "mavo/selection.h"
+#include "mavo/ok_action.h"
+#include "mavo/chart_action.h"
+#include "mavo/chart_dialog.h"
 #include "colorimetry/display_conversion.h"
 #include "colorimetry/interference.h"
 #include "support/child_process.h"

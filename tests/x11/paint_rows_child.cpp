@@ -5,8 +5,8 @@
 
 #include <cstdlib>
 
-#include "chart/chart_dialog.h"
-#include "chart/painter.h"
+#include "mavo/chart_dialog.h"
+#include "mavo/painter.h"
 #include "x11/distinct_colours.h"
 
 int main(int argc, char** argv) {

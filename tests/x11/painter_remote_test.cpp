@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "chart/chart_dialog.h"
+#include "mavo/chart_dialog.h"
 #include "chart/notice_image.h"
-#include "chart/painter.h"
+#include "mavo/painter.h"
 #include "colorimetry/display_conversion.h"
 #include "support/allocating_painter.h"
 #include "support/delay_proxy.h"

@@ -7,9 +7,9 @@
 #include <set>
 #include <utility>
 
-#include "chart/chart_dialog.h"
+#include "mavo/chart_dialog.h"
 #include "chart/notice_image.h"
-#include "chart/painter.h"
+#include "mavo/painter.h"
 #include "colorimetry/display_conversion.h"
 #include "support/windows.h"
 #include "support/x_server.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/fallback_resources.h"
+#include "mavo/fallback_resources.h"
 #include "x11/app_fixture.h"
 #include "x11/widget_values.h"
 

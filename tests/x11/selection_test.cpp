@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/selection.h"
-#include "app/setup_dialog.h"
+#include "mavo/selection.h"
+#include "mavo/setup_dialog.h"
 #include "colorimetry/illuminant_choices.h"
 #include "x11/app_fixture.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "chart/chart_dialog.h"
+#include "mavo/chart_dialog.h"
 #include "x11/app_fixture.h"
 
 namespace mavo {

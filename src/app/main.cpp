@@ -1,6 +1,0 @@
-// Process entry.
-#include "app/application.h"
-
-int main(int argc, char** argv) {
-    return mavo::runApplication(argc, argv);
-}

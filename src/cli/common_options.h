@@ -1,0 +1,74 @@
+// The options that several commands share, declared once: the light (--illuminant, --observer,
+// --colours) and the limits of an answer (--orders, --range), with the readers of their values.
+// A command's values hold a `light` member (and a `limits` member for the limits) and add these
+// options to its table.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/option_table.h"
+#include "colorimetry/illuminant_choices.h"
+#include "retardation/chart_rows.h"
+#include "retardation/retardation_lookup.h"
+
+namespace mavo {
+
+// Which light, seen by which observer, in which colours.
+struct Light {
+    int illuminantCode = defaultIlluminant().code;  // as mavo starts
+    int observerCode = 1;                           // CIE 1931 2°
+    std::optional<ColourMode> colours;              // the command's default when not given
+
+    ColourMode coloursOr(ColourMode fallback) const { return colours.value_or(fallback); }
+};
+
+// Values of the shared options. Throw UsageError naming what is wrong.
+int illuminantCodeOf(const std::string& name);
+int observerCodeOf(const std::string& degrees);
+ColourMode colourModeOf(const std::string& name);
+LookupLimits withOrders(LookupLimits limits, const std::string& text);
+LookupLimits withRange(LookupLimits limits, const std::string& text);
+
+// A thickness in micrometres, above 0 and at most a centimetre (far beyond any section, yet every
+// length on a chart stays a plain number). Throws UsageError that names `option`.
+constexpr double kLargestThicknessUm = 10000.0;
+double thicknessOf(const std::string& option, const std::string& text);
+
+// The descriptions, for the tables below and for the help of each command.
+OptionDescription illuminantDescription();
+OptionDescription observerDescription();
+OptionDescription coloursDescription(ColourMode defaultMode);
+OptionDescription ordersDescription();
+OptionDescription rangeDescription();
+
+template <class Values>
+std::vector<Option<Values>> lightOptions(ColourMode defaultColours) {
+    return {
+        {illuminantDescription(),
+         [](Values& v, const std::string& s) { v.light.illuminantCode = illuminantCodeOf(s); }},
+        {observerDescription(),
+         [](Values& v, const std::string& s) { v.light.observerCode = observerCodeOf(s); }},
+        {coloursDescription(defaultColours),
+         [](Values& v, const std::string& s) { v.light.colours = colourModeOf(s); }},
+    };
+}
+
+template <class Values>
+std::vector<Option<Values>> limitOptions() {
+    return {
+        {ordersDescription(), [](Values& v, const std::string& s) { v.limits = withOrders(v.limits, s); }},
+        {rangeDescription(), [](Values& v, const std::string& s) { v.limits = withRange(v.limits, s); }},
+    };
+}
+
+// `first` followed by `then`: tables are put together from the shared parts and a command's own.
+template <class Values>
+std::vector<Option<Values>> joined(std::vector<Option<Values>> first,
+                                   const std::vector<Option<Values>>& then) {
+    first.insert(first.end(), then.begin(), then.end());
+    return first;
+}
+
+}  // namespace mavo

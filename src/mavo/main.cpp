@@ -1,0 +1,6 @@
+// Process entry.
+#include "mavo/application.h"
+
+int main(int argc, char** argv) {
+    return mavo::runApplication(argc, argv);
+}

@@ -1,0 +1,19 @@
+// The OK action. Every press computes the chart afresh from the current selection, whether or
+// not it changed since the last press.
+#include "mavo/ok_action.h"
+
+#include "mavo/selection.h"
+#include "mavo/chart_action.h"
+#include "colorimetry/display_conversion.h"
+#include "colorimetry/interference.h"
+
+namespace mavo {
+
+void okActivateCallback(Widget, XtPointer, XtPointer) {
+    weightColorMatching(illuminantCode, observerCode);  // only offered codes reach it
+    sumTristimulusRows();
+    convertAndNormalize();
+    showChart();
+}
+
+}  // namespace mavo

@@ -1,0 +1,45 @@
+// The table of mavo-chart's commands.
+#include "mavo_chart/command_table.h"
+
+#include <algorithm>
+
+namespace mavo {
+
+const std::vector<Command>& commands() {
+    static const std::vector<Command> table = {
+        {"", "the interference colour chart as PNG or CSV", runChart, chartOptions},
+        {"lookup", "the retardations whose colours are nearest to a colour", runLookup,
+         lookupOptions},
+        {"michel-levy", "the Michel-Levy chart as PDF, SVG or PNG", runMichelLevy,
+         michelLevyOptions},
+    };
+    return table;
+}
+
+const Command* commandNamed(const std::string& word) {
+    for (const Command& command : commands()) {
+        if (*command.name != '\0' && word == command.name) {
+            return &command;
+        }
+    }
+    return nullptr;
+}
+
+std::string commandsTaking(const std::string& option) {
+    std::vector<std::string> names;
+    for (const Command& command : commands()) {
+        const std::vector<OptionDescription> table = command.options();
+        if (std::any_of(table.begin(), table.end(), [&option](const OptionDescription& o) {
+                return option == o.name || (o.alias != nullptr && option == o.alias);
+            })) {
+            names.push_back(*command.name == '\0' ? "the chart" : command.name);
+        }
+    }
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+    }
+    return text;
+}
+
+}  // namespace mavo

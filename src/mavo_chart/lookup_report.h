@@ -1,0 +1,17 @@
+// What `mavo-chart lookup` prints: a line that says what was compared with what, then a table of
+// the nearest retardations; and the warning that goes with the verdict.
+#pragma once
+
+#include <cstdio>
+
+#include "cli/common_options.h"
+#include "retardation/lookup_answer.h"
+
+namespace mavo {
+
+// Prints the answer to standard output and the verdict's warning, if any, to `warnings`. The
+// writes to standard output are checked when it is closed; a failed warning throws OutputError.
+void printLookup(const LookupQuestion& question, const Light& light, ColourMode colours,
+                 const LookupAnswer& answer, std::FILE* warnings);
+
+}  // namespace mavo

@@ -1,0 +1,37 @@
+// What a Michel-Levy chart shows: for which light and colours, up to which thickness, with which
+// section and which extra lines of birefringence.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "colorimetry/illuminant_choices.h"
+#include "retardation/chart_rows.h"
+
+namespace mavo {
+
+// An extra birefringence line a user asks for, such as quartz=0.009.
+struct BirefringenceMark {
+    std::string name;
+    double birefringence;
+};
+
+// Above this a line would leave the chart within a fraction of a micrometre of the origin;
+// the strongest birefringence of a common mineral (rutile) is below 0.3.
+constexpr double kMaximumMarkBirefringence = 1.0;
+// A mark's label sits on its line inside the field; a longer name would run across the chart.
+constexpr int kLongestMarkNameCharacters = 24;
+
+constexpr double kDefaultMaxThicknessUm = 50.0;
+constexpr double kDefaultSectionThicknessUm = 30.0;  // the standard petrographic thin section
+
+struct MichelLevyChart {
+    int illuminantCode = defaultIlluminant().code;
+    int observerCode = 1;  // CIE 1931 2°
+    ColourMode colours = ColourMode::chart;
+    double maxThicknessUm = kDefaultMaxThicknessUm;
+    double thicknessUm = kDefaultSectionThicknessUm;
+    std::vector<BirefringenceMark> marks;
+};
+
+}  // namespace mavo

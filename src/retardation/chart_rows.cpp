@@ -1,0 +1,43 @@
+// Both colour modes from the engine's sums.
+#include "retardation/chart_rows.h"
+
+#include <stdexcept>
+
+#include "colorimetry/faithful_colour.h"
+
+namespace mavo {
+
+Rgb8 shownColour(ColourMode mode, const Rgb& colour) {
+    if (mode == ColourMode::chart) {
+        return shownOnTrueColour(colour);
+    }
+    return {eightBitLevel(colour.r), eightBitLevel(colour.g), eightBitLevel(colour.b)};
+}
+
+// The chart mode is the program's chart, from its own illuminant tables; the srgb mode is
+// colorimetry of what the eye sees, so it weights with the CIE definition of the illuminant.
+std::vector<ChartRow> computeChartRows(ColourMode mode, int illuminantCode, int observerCode) {
+    const std::optional<WeightedCmf> weighted = mode == ColourMode::chart
+                                                    ? weightedObserver(illuminantCode, observerCode)
+                                                    : cieWeightedObserver(illuminantCode, observerCode);
+    if (!weighted) {
+        throw std::invalid_argument("no table for this illuminant or observer code");
+    }
+    const TristimulusRows sums = tristimulusSums(*weighted);
+    std::vector<ChartRow> rows(kRetardationSteps);
+    if (mode == ColourMode::chart) {
+        const DisplayRows display = normalizedDisplayRows(sums);
+        for (int i = 0; i < kRetardationSteps; ++i) {
+            rows[i] = {retardationNm(i), sums[i], display[i], shownOnTrueColour(display[i])};
+        }
+        return rows;
+    }
+    const FaithfulRenderer renderer(*weighted);
+    for (int i = 0; i < kRetardationSteps; ++i) {
+        const FaithfulColour colour = renderer.render(sums[i]);
+        rows[i] = {retardationNm(i), colour.xyz, colour.srgb, colour.shown};
+    }
+    return rows;
+}
+
+}  // namespace mavo

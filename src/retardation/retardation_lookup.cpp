@@ -1,0 +1,103 @@
+// Nearest chart rows to a colour.
+#include "retardation/retardation_lookup.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "colorimetry/colour_difference.h"
+#include "colorimetry/interference.h"
+#include "colorimetry/srgb_space.h"
+#include "retardation/exposure.h"
+
+namespace mavo {
+
+bool LookupLimits::admits(double retardationNm) const {
+    const int order = interferenceOrder(retardationNm);
+    return order >= lowestOrder && order <= highestOrder && retardationNm >= lowestNm &&
+           retardationNm <= highestNm;
+}
+
+bool anyRowWithin(const LookupLimits& limits) {
+    for (int i = 0; i < kRetardationSteps; ++i) {
+        if (limits.admits(retardationNm(i))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+// A row's colour as the comparison sees it; nothing for a row that takes no part.
+std::optional<Vector3> comparedLinear(const ChartRow& row, Comparison comparison,
+                                      double colourLuminance) {
+    const Vector3 linear = linearFromSrgb(row.shown);
+    if (comparison == Comparison::asTheyAre) {
+        return linear;
+    }
+    return atLuminance(linear, colourLuminance);
+}
+
+Rgb8 eightBitSrgb(const Vector3& linear) {
+    return {eightBitLevel(encodeSrgb(linear[0])), eightBitLevel(encodeSrgb(linear[1])),
+            eightBitLevel(encodeSrgb(linear[2]))};
+}
+
+}  // namespace
+
+std::vector<RetardationMatch> nearestRetardations(const Rgb8& colour,
+                                                  const std::vector<ChartRow>& rows, int count,
+                                                  const LookupLimits& limits,
+                                                  Comparison comparison) {
+    const Vector3 colourLinear = linearFromSrgb(colour);
+    const Lab target = labFromLinearSrgb(colourLinear);
+    const double colourLuminance = luminanceOfLinearSrgb(colourLinear);
+    // A row that takes no part is infinitely far: it is never listed, and never keeps a row
+    // beside it from being the nearest of its neighbourhood.
+    constexpr double kApart = std::numeric_limits<double>::infinity();
+    std::vector<double> distance(rows.size(), kApart);
+    std::vector<Rgb8> compared(rows.size(), Rgb8{0, 0, 0});
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (!limits.admits(rows[i].retardationNm)) {
+            continue;
+        }
+        const std::optional<Vector3> linear = comparedLinear(rows[i], comparison, colourLuminance);
+        if (linear) {
+            distance[i] = deltaEab(target, labFromLinearSrgb(*linear));
+            compared[i] =
+                comparison == Comparison::asTheyAre ? rows[i].shown : eightBitSrgb(*linear);
+        }
+    }
+    std::vector<RetardationMatch> candidates;
+    const int rowCount = static_cast<int>(rows.size());
+    for (int i = 0; i < rowCount; ++i) {
+        bool nearest = distance[i] != kApart;
+        const int from = std::max(0, i - kLookupNeighbourhoodRows);
+        const int to = std::min(rowCount - 1, i + kLookupNeighbourhoodRows);
+        for (int j = from; j <= to && nearest; ++j) {
+            // Strictly nearer than the rows before, as near as those after: the first one wins.
+            nearest = j < i ? distance[j] > distance[i] : distance[j] >= distance[i];
+        }
+        if (nearest) {
+            const ChartRow& row = rows[i];
+            candidates.push_back({row.retardationNm, interferenceOrder(row.retardationNm),
+                                  distance[i], row.shown, compared[i]});
+        }
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const RetardationMatch& a, const RetardationMatch& b) {
+                         return a.distance < b.distance;
+                     });
+    const double scale = std::pow(10.0, kDistanceDecimals);
+    auto told = [scale](double d) { return std::llround(d * scale); };
+    size_t kept = std::min(candidates.size(), static_cast<size_t>(count));
+    while (kept > 0 && kept < candidates.size() &&
+           told(candidates[kept].distance) == told(candidates[kept - 1].distance)) {
+        ++kept;
+    }
+    candidates.resize(kept);
+    return candidates;
+}
+
+}  // namespace mavo

@@ -1,0 +1,66 @@
+// From a colour back to the retardations that show it: the chart rows nearest to it by ΔE*ab,
+// within limits of order and retardation, compared as they are or at the colour's brightness.
+#pragma once
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "colorimetry/rgb8.h"
+#include "retardation/chart_rows.h"
+#include "retardation/interference_order.h"
+
+namespace mavo {
+
+struct RetardationMatch {
+    double retardationNm;
+    int order;        // 1 for 0 to 551 nm, 2 for 551 to 1102 nm, ...
+    double distance;  // ΔE*ab between the colour and the row's colour as compared
+    Rgb8 shown;       // the row's colour
+    Rgb8 compared;    // the row's colour as compared: itself, or brought to the colour's luminance
+};
+
+// The retardations a lookup may answer: orders by interferenceOrder, and a span in nm, both
+// including their ends.
+struct LookupLimits {
+    int lowestOrder = 1;
+    int highestOrder = std::numeric_limits<int>::max();
+    double lowestNm = 0.0;
+    double highestNm = std::numeric_limits<double>::infinity();
+
+    bool admits(double retardationNm) const;
+};
+
+// Whether any row of the chart lies within the limits.
+bool anyRowWithin(const LookupLimits& limits);
+
+enum class Comparison {
+    asTheyAre,     // the colour against each row's colour
+    anyBrightness  // against each row's colour brought to the colour's luminance, as another
+                   // exposure of the same light; rows too dark to carry a hue are left out
+};
+
+// Distances are told to two decimals; two distances that read the same there are a tie.
+constexpr int kDistanceDecimals = 2;
+
+// Farther than this ΔE*ab (some ten just-noticeable differences), a row's colour is not one a
+// person would take for the colour looked up.
+constexpr double kLikeColourDistance = 10.0;
+
+// Rows on either side within which a listed retardation is the nearest: 25 nm. Neighbouring rows
+// of one band differ by little more than the rounding to 8 bits, and would otherwise fill the list
+// with one place.
+constexpr int kLookupNeighbourhoodRows = 10;
+
+// The `count` retardations whose colours are nearest to `colour`, nearest first (equal distances
+// by retardation), among the rows within `limits` (and, at any brightness, bright enough). Each is
+// the nearest such row within kLookupNeighbourhoodRows on either side (the first of them where
+// several share the distance), so the list names distinct places of the chart. After them comes
+// every further candidate that ties with the last: equally near retardations, of whatever order,
+// are all listed.
+std::vector<RetardationMatch> nearestRetardations(const Rgb8& colour,
+                                                  const std::vector<ChartRow>& rows, int count,
+                                                  const LookupLimits& limits = {},
+                                                  Comparison comparison = Comparison::asTheyAre);
+
+}  // namespace mavo

@@ -1,0 +1,66 @@
+// Reading and writing the numbers of the command line.
+#include "text/number_text.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+
+namespace mavo {
+
+std::string numberText(double number) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", number);
+    return text;
+}
+
+std::string significantText(double number, int digits) {
+    if (number == 0.0) {
+        return "0";
+    }
+    // The exponent after rounding, so that 0.09996 becomes 0.100 and not 0.1000.
+    char scientific[40];
+    std::snprintf(scientific, sizeof scientific, "%.*e", digits - 1, number);
+    const int exponent = std::atoi(std::strchr(scientific, 'e') + 1);
+    if (exponent < kLeastPlainExponent || exponent > kGreatestPlainExponent) {
+        return scientific;
+    }
+    const int decimals = exponent >= digits - 1 ? 0 : digits - 1 - exponent;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, number);
+    return text;
+}
+
+bool readNumber(const std::string& text, double& number) {
+    // Decimal only: strtod would also take hexadecimal ("0x1e") and words ("infinity").
+    if (text.empty() || text.find_first_not_of("0123456789+-.eE") != std::string::npos) {
+        return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    number = std::strtod(text.c_str(), &end);
+    return errno == 0 && end == text.c_str() + text.size() && std::isfinite(number);
+}
+
+bool readWholeNumber(const std::string& text, int& number) {
+    double value = 0.0;
+    if (!readNumber(text, value) || value != std::floor(value) || value < -1e9 || value > 1e9) {
+        return false;
+    }
+    number = static_cast<int>(value);
+    return true;
+}
+
+std::string ordinal(int number) {
+    const int lastTwo = number % 100;
+    const int last = number % 10;
+    const char* suffix = "th";
+    if (lastTwo < 11 || lastTwo > 13) {
+        suffix = last == 1 ? "st" : last == 2 ? "nd" : last == 3 ? "rd" : "th";
+    }
+    return std::to_string(number) + suffix;
+}
+
+}  // namespace mavo

@@ -1,0 +1,28 @@
+// Numbers as a user writes them on the command line, read and written back.
+#pragma once
+
+#include <string>
+
+namespace mavo {
+
+// A number as a user writes it: 30, 12.5, 0.009 (six significant digits at most).
+std::string numberText(double number);
+
+// `number` rounded to `digits` significant digits and written in plain decimals, zeros kept
+// (0.0250, 2.50, 2498): a measured quantity told to the precision it has. Beyond 1e-9 to
+// 999999999 the plain form would be a row of zeros, so it is written with an exponent
+// (2.50e-10, 3.47e+302).
+constexpr int kLeastPlainExponent = -9;
+constexpr int kGreatestPlainExponent = 8;
+std::string significantText(double number, int digits);
+
+// A whole decimal number, nothing before or after it; false if the text is anything else.
+bool readNumber(const std::string& text, double& number);
+
+// The same for a whole number that fits an int comfortably (within ±10⁹).
+bool readWholeNumber(const std::string& text, int& number);
+
+// "1st", "2nd", "3rd", "4th", ..., "11th", "21st".
+std::string ordinal(int number);
+
+}  // namespace mavo
