@@ -1,6 +1,9 @@
 // The shared options' values and help.
 #include "cli/common_options.h"
 
+#include <cmath>
+#include <stdexcept>
+
 #include "cli/usage_error.h"
 #include "colorimetry/observer_choices.h"
 #include "text/message_text.h"
@@ -88,6 +91,87 @@ LookupLimits withRange(LookupLimits limits, const std::string& text) {
     return limits;
 }
 
+namespace {
+
+// An angle in degrees; a turn either way is the most that means anything.
+double angleOf(const std::string& option, const std::string& text, const std::string& words) {
+    double degrees = 0.0;
+    if (!readNumber(text, degrees) || std::abs(degrees) > 360.0) {
+        throw UsageError(option + " needs " + words + ", not " + quotedArgument(text));
+    }
+    return degrees;
+}
+
+}  // namespace
+
+double analyserOf(const std::string& text) {
+    if (text == "crossed") {
+        return 90.0;
+    }
+    if (text == "parallel") {
+        return 0.0;
+    }
+    return angleOf("--polars", text,
+                   "crossed, parallel or the analyser's angle to the polariser in degrees");
+}
+
+double azimuthOf(const std::string& text) {
+    return angleOf("--azimuth", text,
+                   "the angle of the grain's slow direction to the polariser in degrees");
+}
+
+double plateOf(const std::string& text) {
+    double nm = 0.0;
+    if (!readNumber(text, nm) || std::abs(nm) > kLargestPlateNm) {
+        throw UsageError("--plate needs the plate's retardation in nm, from -" +
+                         numberText(kLargestPlateNm) + " to " + numberText(kLargestPlateNm) +
+                         ", not " + quotedArgument(text));
+    }
+    return nm;
+}
+
+OpticsChoice withDispersion(OpticsChoice choice, const std::string& text) {
+    if (text == "quartz" || text == "calcite") {
+        choice.optics.dispersion = text == "quartz" ? quartzDispersion() : calciteDispersion();
+        choice.dispersionName = text;
+        return choice;
+    }
+    std::vector<DispersionPoint> points;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find(',', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        const std::string point = text.substr(start, end - start);
+        const std::size_t colon = point.find(':');
+        DispersionPoint read{0.0, 0.0};
+        if (colon == std::string::npos || !readNumber(point.substr(0, colon), read.wavelengthNm) ||
+            !readNumber(point.substr(colon + 1), read.birefringence)) {
+            throw UsageError("--dispersion needs quartz, calcite or a table LAMBDA:DN,LAMBDA:DN,... "
+                             "(nm and birefringence), not " + quotedArgument(text));
+        }
+        points.push_back(read);
+        start = end + 1;
+    }
+    try {
+        choice.optics.dispersion = tableDispersion(points);
+    } catch (const std::invalid_argument& refused) {
+        throw UsageError("--dispersion " + quotedArgument(text) + ": " + refused.what());
+    }
+    choice.dispersionName = "a table of " + std::to_string(points.size()) + " points";
+    return choice;
+}
+
+void requireChartDispersion(const OpticsChoice& choice) {
+    if (choice.optics.dispersion &&
+        std::abs(choice.optics.dispersion->birefringenceAt(kReferenceWavelengthNm)) < 1e-5) {
+        throw UsageError("--dispersion " + choice.dispersionName +
+                         " has almost no birefringence at 589.3 nm (below 1e-5), where a chart "
+                         "takes its retardations: give the colour command a --thickness instead");
+    }
+}
+
 double thicknessOf(const std::string& option, const std::string& text) {
     double number = 0.0;
     if (!readNumber(text, number) || number <= 0.0 || number > kLargestThicknessUm) {
@@ -127,6 +211,31 @@ OptionDescription ordersDescription() {
 
 OptionDescription rangeDescription() {
     return {"--range", nullptr, OptionKind::value, "LO-HI", "only retardations from LO to HI nm"};
+}
+
+OptionDescription polarsDescription() {
+    return {"--polars", nullptr, OptionKind::value, "P",
+            "crossed (the default), parallel, or the analyser's angle to the polariser in degrees"};
+}
+
+OptionDescription azimuthDescription() {
+    return {"--azimuth", nullptr, OptionKind::value, "DEG",
+            "the angle of the grain's slow direction to the polariser (default 45, the diagonal "
+            "position of brightest colours)"};
+}
+
+OptionDescription plateDescription() {
+    return {"--plate", nullptr, OptionKind::value, "NM",
+            "an accessory plate in the slot, its slow direction at +45 degrees: its retardation in "
+            "nm, signed (first-order red plate 530 to 560, quarter-wave plate 137 to 147); "
+            "positive adds to a grain at 45 degrees; non-dispersive"};
+}
+
+OptionDescription dispersionDescription() {
+    return {"--dispersion", nullptr, OptionKind::value, "MODEL",
+            "the grain's birefringence changes with wavelength: quartz or calcite (Ghosh 1999), or a "
+            "table LAMBDA:DN,LAMBDA:DN,... in nm, straight lines between the points and constant "
+            "beyond them; a chart's retardations are those at 589.3 nm"};
 }
 
 }  // namespace mavo

@@ -1,7 +1,8 @@
 // The options that several commands share, declared once: the light (--illuminant, --observer,
-// --colours) and the limits of an answer (--orders, --range), with the readers of their values.
-// A command's values hold a `light` member (and a `limits` member for the limits) and add these
-// options to its table.
+// --colours), the optics of the microscope (--polars, --azimuth, --plate, --dispersion) and the
+// limits of an answer (--orders, --range), with the readers of their values. A command's values
+// hold a `light` member (an `optics` member for the optics, a `limits` member for the limits) and
+// add these options to its table.
 #pragma once
 
 #include <optional>
@@ -11,6 +12,7 @@
 #include "cli/option_table.h"
 #include "colorimetry/illuminant_choices.h"
 #include "retardation/chart_rows.h"
+#include "retardation/optics.h"
 #include "retardation/retardation_lookup.h"
 
 namespace mavo {
@@ -24,7 +26,26 @@ struct Light {
     ColourMode coloursOr(ColourMode fallback) const { return colours.value_or(fallback); }
 };
 
+// The microscope as the command line sets it, and the name of the dispersion for a reader.
+struct OpticsChoice {
+    Optics optics;
+    std::string dispersionName;  // "quartz", "calcite", "a table of 3 points"; "" for none
+};
+
+// The largest accessory plate taken, in nm either way: beyond a few orders a plate is no longer
+// an accessory of the microscope.
+constexpr double kLargestPlateNm = 10000.0;
+
 // Values of the shared options. Throw UsageError naming what is wrong.
+double analyserOf(const std::string& text);
+double azimuthOf(const std::string& text);
+double plateOf(const std::string& text);
+// quartz, calcite, or LAMBDA:DN,LAMBDA:DN,... (nm, birefringence).
+OpticsChoice withDispersion(OpticsChoice choice, const std::string& text);
+
+// A chart's rows take their nominal retardation at 589.3 nm: refuses a dispersion with almost no
+// birefringence there. Throws UsageError.
+void requireChartDispersion(const OpticsChoice& choice);
 int illuminantCodeOf(const std::string& name);
 int observerCodeOf(const std::string& degrees);
 ColourMode colourModeOf(const std::string& name);
@@ -42,6 +63,10 @@ OptionDescription observerDescription();
 OptionDescription coloursDescription(ColourMode defaultMode);
 OptionDescription ordersDescription();
 OptionDescription rangeDescription();
+OptionDescription polarsDescription();
+OptionDescription azimuthDescription();
+OptionDescription plateDescription();
+OptionDescription dispersionDescription();
 
 template <class Values>
 std::vector<Option<Values>> lightOptions(ColourMode defaultColours) {
@@ -52,6 +77,20 @@ std::vector<Option<Values>> lightOptions(ColourMode defaultColours) {
          [](Values& v, const std::string& s) { v.light.observerCode = observerCodeOf(s); }},
         {coloursDescription(defaultColours),
          [](Values& v, const std::string& s) { v.light.colours = colourModeOf(s); }},
+    };
+}
+
+template <class Values>
+std::vector<Option<Values>> opticsOptions() {
+    return {
+        {polarsDescription(),
+         [](Values& v, const std::string& s) { v.optics.optics.microscope.analyserDeg = analyserOf(s); }},
+        {azimuthDescription(),
+         [](Values& v, const std::string& s) { v.optics.optics.microscope.azimuthDeg = azimuthOf(s); }},
+        {plateDescription(),
+         [](Values& v, const std::string& s) { v.optics.optics.microscope.plateNm = plateOf(s); }},
+        {dispersionDescription(),
+         [](Values& v, const std::string& s) { v.optics = withDispersion(v.optics, s); }},
     };
 }
 

@@ -31,12 +31,20 @@ double luminanceOfLinearSrgb(const Vector3& linear) {
 
 Lab labFromSrgb(const Rgb8& colour) { return labFromLinearSrgb(linearFromSrgb(colour)); }
 
-Lab labFromLinearSrgb(const Vector3& linear) {
-    const Vector3 xyz = multiply(linearSrgbToXyz, linear);
-    const double fx = labCompression(xyz[0] / srgbWhite[0]);
-    const double fy = labCompression(xyz[1] / srgbWhite[1]);
-    const double fz = labCompression(xyz[2] / srgbWhite[2]);
+Lab labFromXyz(const Vector3& xyz, const Vector3& white) {
+    const double fx = labCompression(xyz[0] / white[0]);
+    const double fy = labCompression(xyz[1] / white[1]);
+    const double fz = labCompression(xyz[2] / white[2]);
     return {116.0 * fy - 16.0, 500.0 * (fx - fy), 200.0 * (fy - fz)};
+}
+
+double hueAngleDeg(const Lab& lab) {
+    const double degrees = std::atan2(lab.b, lab.a) * 180.0 / 3.14159265358979323846;
+    return degrees < 0.0 ? degrees + 360.0 : degrees;
+}
+
+Lab labFromLinearSrgb(const Vector3& linear) {
+    return labFromXyz(multiply(linearSrgbToXyz, linear), srgbWhite);
 }
 
 double deltaEab(const Lab& first, const Lab& second) {

@@ -17,6 +17,12 @@ Vector3 linearFromSrgb(const Rgb8& colour);
 // The luminance Y of linear sRGB, 1 for the sRGB white.
 double luminanceOfLinearSrgb(const Vector3& linear);
 
+// CIE 015 L*, a*, b* of CIE XYZ relative to `white` (both on the same scale).
+Lab labFromXyz(const Vector3& xyz, const Vector3& white);
+
+// The CIELAB hue angle h = atan2(b*, a*), in degrees 0..360.
+double hueAngleDeg(const Lab& lab);
+
 // CIELAB of linear sRGB, and of an 8-bit sRGB colour, relative to the sRGB white.
 Lab labFromLinearSrgb(const Vector3& linear);
 Lab labFromSrgb(const Rgb8& colour);

@@ -18,30 +18,39 @@ Rgb tristimulusToRgb(double x, double y, double z) {
     return {rgb[0], rgb[1], rgb[2]};
 }
 
-// Two passes: the maximum is taken over the unclipped components first (starting from 0, so negatives
-// never count), then every row is clipped and, only when the maximum exceeds 1, divided by it.
-DisplayRows normalizedDisplayRows(const TristimulusRows& rows) {
-    DisplayRows display{};
+// The maximum is taken over the unclipped components (starting from 0, so negatives never count).
+double displayMaximum(const TristimulusRows& rows) {
     double maximum = 0.0;
-    for (int i = 0; i < kRetardationSteps; ++i) {
-        const Xyz& t = rows[i];
+    for (const Xyz& t : rows) {
         const Rgb rgb = tristimulusToRgb(t.x, t.y, t.z);
         for (double component : {rgb.r, rgb.g, rgb.b}) {
             if (component > maximum) {
                 maximum = component;
             }
         }
-        display[i] = rgb;
     }
-    for (Rgb& rgb : display) {
-        for (double* component : {&rgb.r, &rgb.g, &rgb.b}) {
-            if (*component < 0.0) {
-                *component = 0.0;
-            }
-            if (maximum > 1.0) {
-                *component /= maximum;
-            }
+    return maximum;
+}
+
+Rgb displayColour(const Xyz& sums, double maximum) {
+    Rgb rgb = tristimulusToRgb(sums.x, sums.y, sums.z);
+    for (double* component : {&rgb.r, &rgb.g, &rgb.b}) {
+        if (*component < 0.0) {
+            *component = 0.0;
         }
+        if (maximum > 1.0) {
+            *component /= maximum;
+        }
+    }
+    return rgb;
+}
+
+// Two passes: the chart's maximum first, then every row against it.
+DisplayRows normalizedDisplayRows(const TristimulusRows& rows) {
+    const double maximum = displayMaximum(rows);
+    DisplayRows display{};
+    for (int i = 0; i < kRetardationSteps; ++i) {
+        display[i] = displayColour(rows[i], maximum);
     }
     return display;
 }

@@ -21,6 +21,13 @@ extern const Matrix3 xyzToRgbMatrix;
 
 Rgb tristimulusToRgb(double x, double y, double z);
 
+// The largest component of the rows' RGB, 0 when none is positive; a chart above 1 is divided by it.
+double displayMaximum(const TristimulusRows& rows);
+
+// The display colour of sums X, Y, Z in a chart of that maximum: negatives clipped to 0, then,
+// when the maximum exceeds 1, divided by it.
+Rgb displayColour(const Xyz& sums, double maximum);
+
 // The chart's display colours from its tristimulus rows.
 DisplayRows normalizedDisplayRows(const TristimulusRows& rows);
 

@@ -17,8 +17,6 @@ constexpr Matrix3 kBradfordCone = {{
     {0.0389, -0.0685, 1.0296},
 }};
 
-Vector3 toVector(const Xyz& xyz) { return {xyz.x, xyz.y, xyz.z}; }
-
 }  // namespace
 
 Matrix3 bradfordAdaptation(const Vector3& sourceWhite, const Vector3& destinationWhite) {

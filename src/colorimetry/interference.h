@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "colorimetry/spectral_tables.h"
+#include "colorimetry/vector3.h"
 
 namespace mavo {
 
@@ -20,6 +21,8 @@ constexpr double retardationNm(int row) { return kRetardationStepNm * row; }
 struct Xyz {
     double x, y, z;
 };
+
+constexpr Vector3 toVector(const Xyz& xyz) { return {xyz.x, xyz.y, xyz.z}; }
 
 // An observer's colour-matching values times an illuminant's power, one row per wavelength sample.
 using WeightedCmf = std::array<CmfRow, kWavelengthSamples>;

@@ -18,6 +18,7 @@ enum class ChartFormat { png, csv };
 
 struct ChartValues {
     Light light;
+    OpticsChoice optics;
     std::string output;  // a path, or "-" for standard output
     ChartFormat format = ChartFormat::csv;
 };
@@ -38,7 +39,7 @@ ChartFormat chartFormatOf(const std::string& path) {
 
 const std::vector<Option<ChartValues>>& table() {
     static const std::vector<Option<ChartValues>> options = joined(
-        lightOptions<ChartValues>(ColourMode::chart),
+        joined(lightOptions<ChartValues>(ColourMode::chart), opticsOptions<ChartValues>()),
         {{{"--output", nullptr, OptionKind::value, "FILE",
            "FILE.png: the chart image, 570 x 1100 pixels, as mavo shows it; FILE.csv, or - for "
            "standard output: one line per row with retardation_nm, X, Y, Z, R, G, B (0-1) and the "
@@ -67,10 +68,14 @@ std::string chartHelp() {
     return helpText({{"mavo-chart [OPTION]... --output FILE", "mavo-chart COMMAND [OPTION]..."},
                      {"Writes the interference colour chart of mavo without a display: the colours "
                       "that a birefringent plate shows between crossed polarisers, for retardations "
-                      "of 0 to 2497.5 nm in steps of 2.5 nm."},
+                      "of 0 to 2497.5 nm in steps of 2.5 nm.",
+                      "The optics options change the microscope: parallel polars, another stage "
+                      "angle, an accessory plate, a grain whose birefringence disperses; the rows "
+                      "then follow the whole model, and with the defaults the chart is mavo's."},
                      chartOptions(),
                      {"mavo-chart --illuminant d65 --output chart.png",
-                      "mavo-chart --colours srgb --output chart.csv"},
+                      "mavo-chart --colours srgb --output chart.csv",
+                      "mavo-chart --colours srgb --plate 530 --output lambda-plate.png"},
                      commandList()});
 }
 
@@ -90,8 +95,10 @@ int runChart(const std::vector<std::string>& words) {
             "say where the chart goes: --output FILE.png, --output FILE.csv or --output - "
             "(see mavo-chart --help)");
     }
-    const std::vector<ChartRow> rows = computeChartRows(
-        values.light.coloursOr(ColourMode::chart), values.light.illuminantCode, values.light.observerCode);
+    requireChartDispersion(values.optics);
+    const std::vector<ChartRow> rows =
+        computeChartRows(values.light.coloursOr(ColourMode::chart), values.light.illuminantCode,
+                         values.light.observerCode, values.optics.optics);
     if (values.format == ChartFormat::png) {
         const RgbImage image = rasteriseChart(rows);
         writeOutput(values.output, [&image](std::FILE* file) { writePng(image, file); });

@@ -12,6 +12,8 @@ const std::vector<Command>& commands() {
          lookupOptions},
         {"michel-levy", "the Michel-Levy chart as PDF, SVG or PNG", runMichelLevy,
          michelLevyOptions},
+        {"colour", "the colour a grain shows, for a retardation or a section", runColour,
+         colourOptions},
     };
     return table;
 }

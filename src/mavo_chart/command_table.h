@@ -47,6 +47,8 @@ std::vector<OptionDescription> chartOptions();
 int runLookup(const std::vector<std::string>& words);
 std::vector<OptionDescription> lookupOptions();
 int runMichelLevy(const std::vector<std::string>& words);
+int runColour(const std::vector<std::string>& words);
+std::vector<OptionDescription> colourOptions();
 std::vector<OptionDescription> michelLevyOptions();
 
 }  // namespace mavo

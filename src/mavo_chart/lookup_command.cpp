@@ -1,5 +1,6 @@
 // `mavo-chart lookup COLOUR`: the retardations whose colours are nearest to a colour seen or
 // photographed.
+#include <cmath>
 #include <cstdio>
 
 #include "cli/common_options.h"
@@ -19,18 +20,54 @@ namespace {
 
 struct LookupValues {
     Light light;
+    OpticsChoice optics;
     LookupLimits limits;
     Comparison comparison = Comparison::asTheyAre;
     std::optional<double> thicknessUm;
+    std::optional<double> birefringence;
+    std::optional<std::string> withPlate;  // the colour with the plate in, as given
 };
+
+// The largest birefringence a mineral has is below 0.3 (rutile); 1 leaves room for any.
+constexpr double kLargestBirefringence = 1.0;
+
+double birefringenceOfText(const std::string& text) {
+    double value = 0.0;
+    if (!readNumber(text, value) || value == 0.0 || std::abs(value) > kLargestBirefringence) {
+        throw UsageError("--birefringence needs the mineral's birefringence, above 0 and at most " +
+                         numberText(kLargestBirefringence) + " (its sign is left aside), not " +
+                         quotedArgument(text));
+    }
+    return std::abs(value);
+}
+
+// A colour as the user gave it; `what` names it in the message.
+Rgb8 colourOfText(const std::string& text) {
+    const std::optional<Rgb8> colour = parseColour(text);
+    if (!colour) {
+        throw UsageError("malformed colour " + quotedArgument(text) +
+                         ": give six hexadecimal digits, #rrggbb, or R,G,B from 0 to 255");
+    }
+    return *colour;
+}
 
 const std::vector<Option<LookupValues>>& table() {
     static const std::vector<Option<LookupValues>> options = joined(
-        joined(lightOptions<LookupValues>(ColourMode::srgb), limitOptions<LookupValues>()),
-        {{{"--thickness", nullptr, OptionKind::value, "UM",
+        joined(joined(lightOptions<LookupValues>(ColourMode::srgb), limitOptions<LookupValues>()),
+               opticsOptions<LookupValues>()),
+        {{{"--with-plate", nullptr, OptionKind::value, "COLOUR2",
+           "the same grain seen with the --plate in: each candidate must match both colours; "
+           "both ways the grain's slow direction may lie are tried, and the table says which fits "
+           "(add: the grain's slow direction lies along the plate's, slow_deg from the polariser)"},
+          [](LookupValues& v, const std::string& s) { v.withPlate = s; }},
+         {{"--thickness", nullptr, OptionKind::value, "UM",
            "the section's thickness in micrometres: each retardation also gets its "
            "birefringence, retardation / (1000 x UM), to 3 significant digits"},
           [](LookupValues& v, const std::string& s) { v.thicknessUm = thicknessOf("--thickness", s); }},
+         {{"--birefringence", nullptr, OptionKind::value, "DN",
+           "the mineral's birefringence (quartz 0.0091): each retardation also gets the section's "
+           "thickness, retardation / (1000 x DN) micrometres, to 3 significant digits"},
+          [](LookupValues& v, const std::string& s) { v.birefringence = birefringenceOfText(s); }},
          {{"--any-brightness", nullptr, OptionKind::flag, nullptr,
            "for a photograph, whose exposure varies: compare with each row's colour brought to "
            "the luminance of COLOUR (its light scaled, each channel clipped at full, as a camera "
@@ -53,7 +90,9 @@ std::string lookupHelp() {
           "10: then no retardation shows a colour like it."},
          lookupOptions(),
          {"mavo-chart lookup '#f5e6a8' --illuminant d32 --thickness 30",
-          "mavo-chart lookup 196,184,134 --any-brightness --orders 1-2"},
+          "mavo-chart lookup 196,184,134 --any-brightness --orders 1-2",
+          "mavo-chart lookup 6f8fc8 --plate 530 --with-plate e9d36a",
+          "mavo-chart lookup e8e1d2 --illuminant d65 --birefringence 0.0091"},
          ""});
 }
 
@@ -65,12 +104,7 @@ Rgb8 colourOf(const std::vector<std::string>& operands) {
     if (operands.size() > 1) {
         throw UsageError("lookup takes one colour, not " + quotedArgument(operands[1]));
     }
-    const std::optional<Rgb8> colour = parseColour(operands[0]);
-    if (!colour) {
-        throw UsageError("malformed colour " + quotedArgument(operands[0]) +
-                         ": give six hexadecimal digits, #rrggbb, or R,G,B from 0 to 255");
-    }
-    return *colour;
+    return colourOfText(operands[0]);
 }
 
 }  // namespace
@@ -84,22 +118,54 @@ int runLookup(const std::vector<std::string>& words) {
     if (answeredHelpOrVersion(line, lookupHelp)) {
         return 0;
     }
-    const LookupQuestion question{colourOf(line.operands), values.limits, values.comparison,
-                                  values.thicknessUm};
+    LookupQuestion question;
+    question.colour = colourOf(line.operands);
+    question.limits = values.limits;
+    question.comparison = values.comparison;
+    question.thicknessUm = values.thicknessUm;
+    question.birefringence = values.birefringence;
+    Optics& optics = values.optics.optics;
+    if (values.withPlate) {
+        if (optics.microscope.plateNm == 0.0) {
+            throw UsageError("--with-plate needs --plate NM, the plate the second colour was seen "
+                             "with");
+        }
+        if (std::abs(std::sin(optics.microscope.azimuthDeg * 3.14159265358979323846 / 90.0)) < 1e-6) {
+            throw UsageError("--with-plate: at --azimuth " +
+                             numberText(optics.microscope.azimuthDeg) +
+                             " the grain lies in extinction, where the plate cannot tell its sense");
+        }
+        question.colourWithPlate = colourOfText(*values.withPlate);
+    }
+    requireChartDispersion(values.optics);
     if (!anyRowWithin(question.limits)) {
         throw UsageError("no retardation of the chart (0 to " +
                          numberText(retardationNm(kRetardationSteps - 1)) +
                          " nm) lies within the limits of --orders and --range");
     }
-    if (question.comparison == Comparison::anyBrightness && !carriesHue(question.colour)) {
-        throw UsageError("colour " + hexColour(question.colour) +
-                         " is too dark to compare at any brightness: it has less than " +
-                         numberText(100.0 * kLeastHueLuminance) + "% of the light of white");
+    for (const std::optional<Rgb8>& colour :
+         {std::optional<Rgb8>(question.colour), question.colourWithPlate}) {
+        if (colour && question.comparison == Comparison::anyBrightness && !carriesHue(*colour)) {
+            throw UsageError("colour " + hexColour(*colour) +
+                             " is too dark to compare at any brightness: it has less than " +
+                             numberText(100.0 * kLeastHueLuminance) + "% of the light of white");
+        }
     }
     const ColourMode colours = values.light.coloursOr(ColourMode::srgb);
-    const std::vector<ChartRow> rows =
-        computeChartRows(colours, values.light.illuminantCode, values.light.observerCode);
-    printLookup(question, values.light, colours, answerLookup(question, rows), stderr);
+    const int illuminant = values.light.illuminantCode;
+    const int observer = values.light.observerCode;
+    LookupAnswer answer;
+    if (question.colourWithPlate) {
+        // The plain colour is seen without the plate, the second with it.
+        Optics withoutPlate = optics;
+        withoutPlate.microscope.plateNm = 0.0;
+        const PlateCharts plate = plateCharts(colours, illuminant, observer, optics);
+        answer = answerLookup(
+            question, computeChartRows(colours, illuminant, observer, withoutPlate), &plate);
+    } else {
+        answer = answerLookup(question, computeChartRows(colours, illuminant, observer, optics));
+    }
+    printLookup(question, {values.light, colours, values.optics}, answer, stderr);
     return 0;
 }
 

@@ -13,12 +13,14 @@
 #include "output/standard_streams.h"
 #include "text/message_text.h"
 #include "text/number_text.h"
+#include "text/optics_text.h"
 
 namespace mavo {
 namespace {
 
 struct MichelLevyValues {
     Light light;
+    OpticsChoice optics;
     MichelLevyChart chart;
     std::string output;
     PageFormat format = PageFormat::pdf;  // from the output's extension
@@ -82,7 +84,7 @@ BirefringenceMark markOf(const std::string& text) {
 const std::vector<Option<MichelLevyValues>>& table() {
     using V = MichelLevyValues;
     static const std::vector<Option<V>> options = joined(
-        lightOptions<V>(ColourMode::chart),
+        joined(lightOptions<V>(ColourMode::srgb), opticsOptions<V>()),
         {{{"--output", nullptr, OptionKind::value, "FILE",
            "FILE.pdf (vector, A4 landscape, its text searchable), FILE.svg (vector) or FILE.png "
            "(raster)"},
@@ -115,9 +117,13 @@ std::string michelLevyHelp() {
         {{"mavo-chart michel-levy [OPTION]... --output FILE"},
          {"Draws the Michel-Levy chart: retardation 0 to 2500 nm across, section thickness up the "
           "side, the lines of constant birefringence from the origin labelled where they leave the "
-          "chart, the orders named."},
+          "chart, the orders named. Its colours are those the eye sees (srgb) unless --colours "
+          "chart is given.",
+          "With the optics options it is the chart of that microscope: --plate 530 gives the "
+          "lambda-plate chart, the colour field with the plate in; a subtitle names the optics."},
          michelLevyOptions(),
-         {"mavo-chart michel-levy --mark quartz=0.009 --mark calcite=0.172 --output chart.pdf"},
+         {"mavo-chart michel-levy --mark quartz=0.009 --mark calcite=0.172 --output chart.pdf",
+          "mavo-chart michel-levy --plate 530 --output lambda-plate.pdf"},
          ""});
 }
 
@@ -145,9 +151,14 @@ int runMichelLevy(const std::vector<std::string>& words) {
     }
     chart.illuminantCode = values.light.illuminantCode;
     chart.observerCode = values.light.observerCode;
-    chart.colours = values.light.coloursOr(ColourMode::chart);
+    chart.colours = values.light.coloursOr(ColourMode::srgb);
+    requireChartDispersion(values.optics);
+    const Optics& optics = values.optics.optics;
+    if (!isClassicChart(optics)) {
+        chart.optics = opticsText(optics.microscope, values.optics.dispersionName);
+    }
     const std::vector<ChartRow> rows =
-        computeChartRows(chart.colours, chart.illuminantCode, chart.observerCode);
+        computeChartRows(chart.colours, chart.illuminantCode, chart.observerCode, optics);
     std::string missing;
     {
         const FontCachesRelease release;

@@ -32,6 +32,9 @@ struct MichelLevyChart {
     double maxThicknessUm = kDefaultMaxThicknessUm;
     double thicknessUm = kDefaultSectionThicknessUm;
     std::vector<BirefringenceMark> marks;
+    // The microscope's setting in words when it is not the classic chart's ("crossed polars,
+    // grain at 45°, +530 nm plate"); "" for crossed polars and nothing else.
+    std::string optics;
 };
 
 }  // namespace mavo

@@ -77,6 +77,8 @@ void useInk(cairo_t* cr) { cairo_set_source_rgb(cr, kInk.red, kInk.green, kInk.b
 
 // Order boundaries as on mavo's chart, every 551 nm: a light line with a dark edge, dashed, so
 // they differ from the birefringence lines and read on every colour.
+// A dark dash on a light edge: the edge carries it over the dark greys and blues, the dark core
+// over the pale pinks and greens of the higher orders.
 void drawOrderBoundaries(cairo_t* cr, const MichelLevyLayout& layout) {
     static const double dash[] = {3.0, 3.0};
     for (double nm : orderBoundaries()) {
@@ -84,11 +86,11 @@ void drawOrderBoundaries(cairo_t* cr, const MichelLevyLayout& layout) {
         cairo_move_to(cr, x, layout.fieldBottom);
         cairo_line_to(cr, x, layout.fieldTop);
         cairo_set_dash(cr, dash, 2, 0.0);
-        cairo_set_source_rgba(cr, 0.0, 0.0, 0.0, 0.45);
-        cairo_set_line_width(cr, 1.6);
+        cairo_set_source_rgb(cr, kPaper.red, kPaper.green, kPaper.blue);
+        cairo_set_line_width(cr, 2.8);
         cairo_stroke_preserve(cr);
-        cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
-        cairo_set_line_width(cr, 0.6);
+        cairo_set_source_rgb(cr, kInk.red, kInk.green, kInk.blue);
+        cairo_set_line_width(cr, 1.0);
         cairo_stroke(cr);
     }
     cairo_set_dash(cr, nullptr, 0, 0.0);
@@ -290,7 +292,11 @@ void drawTitleAndCaption(cairo_t* cr, const MichelLevyLayout& layout,
     showText(cr, layout.fieldLeft, 30.0, "Michel-Lévy chart");
     useFont(cr, kLabelSize);
     showText(cr, layout.fieldLeft, 44.0,
-             "Interference colours between crossed polarisers: retardation = thickness × birefringence");
+             chart.optics.empty()
+                 ? "Interference colours between crossed polarisers: retardation = thickness × "
+                   "birefringence"
+                 : "Interference colours with " + chart.optics +
+                       ": retardation = thickness × birefringence");
 
     const std::string colours =
         chart.colours == ColourMode::chart

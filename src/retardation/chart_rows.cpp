@@ -16,14 +16,32 @@ Rgb8 shownColour(ColourMode mode, const Rgb& colour) {
 
 // The chart mode is the program's chart, from its own illuminant tables; the srgb mode is
 // colorimetry of what the eye sees, so it weights with the CIE definition of the illuminant.
-std::vector<ChartRow> computeChartRows(ColourMode mode, int illuminantCode, int observerCode) {
+WeightedCmf modeWeighting(ColourMode mode, int illuminantCode, int observerCode) {
     const std::optional<WeightedCmf> weighted = mode == ColourMode::chart
                                                     ? weightedObserver(illuminantCode, observerCode)
                                                     : cieWeightedObserver(illuminantCode, observerCode);
     if (!weighted) {
         throw std::invalid_argument("no table for this illuminant or observer code");
     }
-    const TristimulusRows sums = tristimulusSums(*weighted);
+    return *weighted;
+}
+
+TristimulusRows chartSums(const WeightedCmf& weighted, const Optics& optics) {
+    if (isClassicChart(optics)) {
+        return tristimulusSums(weighted);
+    }
+    TristimulusRows sums{};
+    for (int i = 0; i < kRetardationSteps; ++i) {
+        sums[i] = specimenTristimulus(rowRetardation(retardationNm(i), optics), optics.microscope,
+                                      weighted);
+    }
+    return sums;
+}
+
+std::vector<ChartRow> computeChartRows(ColourMode mode, int illuminantCode, int observerCode,
+                                       const Optics& optics) {
+    const WeightedCmf weighted = modeWeighting(mode, illuminantCode, observerCode);
+    const TristimulusRows sums = chartSums(weighted, optics);
     std::vector<ChartRow> rows(kRetardationSteps);
     if (mode == ColourMode::chart) {
         const DisplayRows display = normalizedDisplayRows(sums);
@@ -32,7 +50,7 @@ std::vector<ChartRow> computeChartRows(ColourMode mode, int illuminantCode, int 
         }
         return rows;
     }
-    const FaithfulRenderer renderer(*weighted);
+    const FaithfulRenderer renderer(weighted);
     for (int i = 0; i < kRetardationSteps; ++i) {
         const FaithfulColour colour = renderer.render(sums[i]);
         rows[i] = {retardationNm(i), colour.xyz, colour.srgb, colour.shown};

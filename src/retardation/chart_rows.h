@@ -8,6 +8,7 @@
 #include "colorimetry/interference.h"
 #include "colorimetry/rgb8.h"
 #include "colorimetry/shown_colour.h"
+#include "retardation/optics.h"
 
 namespace mavo {
 
@@ -26,8 +27,19 @@ struct ChartRow {
 // 8 bits of the 16-bit screen request, the encoded sRGB rounded.
 Rgb8 shownColour(ColourMode mode, const Rgb& colour);
 
+// The weighting a mode computes with: the chart's own illuminant tables, or the CIE definitions
+// of the illuminants for the colours an eye sees. Throws std::invalid_argument for a code
+// without a table.
+WeightedCmf modeWeighting(ColourMode mode, int illuminantCode, int observerCode);
+
+// The sums X, Y, Z of every row under `optics`: a row's retardation is its nominal one, at
+// 589.3 nm when the specimen disperses. The classic chart's optics give the engine's own sums.
+// Throws std::invalid_argument for a dispersion without birefringence at 589.3 nm.
+TristimulusRows chartSums(const WeightedCmf& weighted, const Optics& optics);
+
 // Runs the engine for the illuminant and observer codes (which must have tables) and gives every
-// row in the mode's colours.
-std::vector<ChartRow> computeChartRows(ColourMode mode, int illuminantCode, int observerCode);
+// row in the mode's colours, under the classic chart's optics unless others are given.
+std::vector<ChartRow> computeChartRows(ColourMode mode, int illuminantCode, int observerCode,
+                                       const Optics& optics = {});
 
 }  // namespace mavo

@@ -1,5 +1,8 @@
 // The answer to "which retardations show this colour?": the nearest places of the chart, each
-// with its birefringence when the section's thickness is known, and the verdict on the whole.
+// with its birefringence when the section's thickness is known (or its thickness when the
+// mineral's birefringence is), and the verdict on the whole. A grain seen twice, without and with
+// an accessory plate, is matched as a pair, in both of the orientations its slow direction may
+// have against the plate's.
 #pragma once
 
 #include <optional>
@@ -18,7 +21,9 @@ struct LookupQuestion {
     Rgb8 colour{0, 0, 0};
     LookupLimits limits;
     Comparison comparison = Comparison::asTheyAre;
-    std::optional<double> thicknessUm;  // gives each candidate its birefringence
+    std::optional<double> thicknessUm;    // gives each candidate its birefringence
+    std::optional<double> birefringence;  // gives each candidate its thickness
+    std::optional<Rgb8> colourWithPlate;  // the same grain with the plate in: a pair lookup
 };
 
 enum class LookupVerdict {
@@ -27,19 +32,51 @@ enum class LookupVerdict {
     nothingBrightEnough  // at any brightness, no row within the limits carries a hue
 };
 
+// How the plate meets the grain: its slow direction parallel to the grain's (the retardations
+// add) or across it (the plate's is subtracted).
+enum class PlateSense { addition, subtraction };
+
+// A pair candidate's second half: the grain with the plate in.
+struct WithPlate {
+    PlateSense sense;
+    double slowDeg;   // the grain's slow direction that gives this sense, 0..180° from the polariser
+    double distance;  // ΔE*ab between the colour with the plate and this chart's row
+    Rgb8 shown;       // that row's colour
+};
+
 struct LookupCandidate {
-    RetardationMatch match;
+    RetardationMatch match;               // the grain without the plate
     std::optional<double> birefringence;  // retardation / (1000 · thickness), with a thickness
+    std::optional<double> thicknessUm;    // retardation / (1000 · birefringence), with one
+    std::optional<WithPlate> withPlate;   // pair lookups
 };
 
 struct LookupAnswer {
     std::vector<LookupCandidate> candidates;  // nearest first
-    LookupVerdict verdict;
+    LookupVerdict verdict = LookupVerdict::alike;
 };
 
-// Birefringence = retardation / (1000 · thickness in µm).
-double birefringenceOf(double retardationNm, double thicknessUm);
+// The charts a pair lookup compares the colour with the plate against, one per sense.
+struct PlateCharts {
+    std::vector<ChartRow> adding;
+    std::vector<ChartRow> subtracting;
+    double addingSlowDeg = 45.0;        // the grain's slow direction in each
+    double subtractingSlowDeg = 135.0;
+};
 
-LookupAnswer answerLookup(const LookupQuestion& question, const std::vector<ChartRow>& rows);
+// Both charts for the plate of `optics` (its plate must not be 0): as given, and with the grain
+// turned a quarter turn, each put where its sense says.
+PlateCharts plateCharts(ColourMode mode, int illuminantCode, int observerCode,
+                        const Optics& optics);
+
+// Birefringence = retardation / (1000 · thickness in µm), and the thickness the other way.
+double birefringenceOf(double retardationNm, double thicknessUm);
+double thicknessOf(double retardationNm, double birefringence);
+
+// `rows` is the chart without the plate; a pair lookup (colourWithPlate) needs `plate` too.
+// For a pair, the rank is the root of the sum of both squared distances, and its verdict looks
+// at the larger of the two.
+LookupAnswer answerLookup(const LookupQuestion& question, const std::vector<ChartRow>& rows,
+                          const PlateCharts* plate = nullptr);
 
 }  // namespace mavo

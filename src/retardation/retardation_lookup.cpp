@@ -46,33 +46,39 @@ Rgb8 eightBitSrgb(const Vector3& linear) {
 
 }  // namespace
 
-std::vector<RetardationMatch> nearestRetardations(const Rgb8& colour,
-                                                  const std::vector<ChartRow>& rows, int count,
-                                                  const LookupLimits& limits,
-                                                  Comparison comparison) {
+RowDistances rowDistances(const Rgb8& colour, const std::vector<ChartRow>& rows,
+                          const LookupLimits& limits, Comparison comparison) {
     const Vector3 colourLinear = linearFromSrgb(colour);
     const Lab target = labFromLinearSrgb(colourLinear);
     const double colourLuminance = luminanceOfLinearSrgb(colourLinear);
     // A row that takes no part is infinitely far: it is never listed, and never keeps a row
     // beside it from being the nearest of its neighbourhood.
-    constexpr double kApart = std::numeric_limits<double>::infinity();
-    std::vector<double> distance(rows.size(), kApart);
-    std::vector<Rgb8> compared(rows.size(), Rgb8{0, 0, 0});
+    RowDistances result{std::vector<double>(rows.size(), std::numeric_limits<double>::infinity()),
+                        std::vector<Rgb8>(rows.size(), Rgb8{0, 0, 0})};
     for (size_t i = 0; i < rows.size(); ++i) {
         if (!limits.admits(rows[i].retardationNm)) {
             continue;
         }
         const std::optional<Vector3> linear = comparedLinear(rows[i], comparison, colourLuminance);
         if (linear) {
-            distance[i] = deltaEab(target, labFromLinearSrgb(*linear));
-            compared[i] =
+            result.distance[i] = deltaEab(target, labFromLinearSrgb(*linear));
+            result.compared[i] =
                 comparison == Comparison::asTheyAre ? rows[i].shown : eightBitSrgb(*linear);
         }
     }
-    std::vector<RetardationMatch> candidates;
-    const int rowCount = static_cast<int>(rows.size());
+    return result;
+}
+
+bool toldAlike(double first, double second) {
+    const double scale = std::pow(10.0, kDistanceDecimals);
+    return std::llround(first * scale) == std::llround(second * scale);
+}
+
+std::vector<int> nearestRows(const std::vector<double>& distance, int count) {
+    std::vector<int> candidates;
+    const int rowCount = static_cast<int>(distance.size());
     for (int i = 0; i < rowCount; ++i) {
-        bool nearest = distance[i] != kApart;
+        bool nearest = std::isfinite(distance[i]);
         const int from = std::max(0, i - kLookupNeighbourhoodRows);
         const int to = std::min(rowCount - 1, i + kLookupNeighbourhoodRows);
         for (int j = from; j <= to && nearest; ++j) {
@@ -80,24 +86,32 @@ std::vector<RetardationMatch> nearestRetardations(const Rgb8& colour,
             nearest = j < i ? distance[j] > distance[i] : distance[j] >= distance[i];
         }
         if (nearest) {
-            const ChartRow& row = rows[i];
-            candidates.push_back({row.retardationNm, interferenceOrder(row.retardationNm),
-                                  distance[i], row.shown, compared[i]});
+            candidates.push_back(i);
         }
     }
     std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const RetardationMatch& a, const RetardationMatch& b) {
-                         return a.distance < b.distance;
-                     });
-    const double scale = std::pow(10.0, kDistanceDecimals);
-    auto told = [scale](double d) { return std::llround(d * scale); };
+                     [&distance](int a, int b) { return distance[a] < distance[b]; });
     size_t kept = std::min(candidates.size(), static_cast<size_t>(count));
     while (kept > 0 && kept < candidates.size() &&
-           told(candidates[kept].distance) == told(candidates[kept - 1].distance)) {
+           toldAlike(distance[candidates[kept]], distance[candidates[kept - 1]])) {
         ++kept;
     }
     candidates.resize(kept);
     return candidates;
+}
+
+std::vector<RetardationMatch> nearestRetardations(const Rgb8& colour,
+                                                  const std::vector<ChartRow>& rows, int count,
+                                                  const LookupLimits& limits,
+                                                  Comparison comparison) {
+    const RowDistances distances = rowDistances(colour, rows, limits, comparison);
+    std::vector<RetardationMatch> matches;
+    for (int i : nearestRows(distances.distance, count)) {
+        const ChartRow& row = rows[i];
+        matches.push_back({row.retardationNm, interferenceOrder(row.retardationNm),
+                           distances.distance[i], row.shown, distances.compared[i]});
+    }
+    return matches;
 }
 
 }  // namespace mavo

@@ -63,4 +63,21 @@ std::vector<RetardationMatch> nearestRetardations(const Rgb8& colour,
                                                   const LookupLimits& limits = {},
                                                   Comparison comparison = Comparison::asTheyAre);
 
+// How far each row's colour is from `colour` as the comparison sees it, and the row's colour as
+// compared; rows outside the limits, or too dark at any brightness, are infinitely far.
+struct RowDistances {
+    std::vector<double> distance;
+    std::vector<Rgb8> compared;
+};
+RowDistances rowDistances(const Rgb8& colour, const std::vector<ChartRow>& rows,
+                          const LookupLimits& limits, Comparison comparison);
+
+// The rows that are each the nearest within kLookupNeighbourhoodRows on either side (the first
+// where several share the distance), nearest first and equal distances by row; the first `count`
+// and every further one that ties with the last, told to kDistanceDecimals.
+std::vector<int> nearestRows(const std::vector<double>& distance, int count);
+
+// Whether two distances read the same when told to kDistanceDecimals.
+bool toldAlike(double first, double second);
+
 }  // namespace mavo

@@ -117,7 +117,8 @@ bool clearColumn(double retardationNm, double nmPerPixel) {
         return false;
     }
     for (int order = 1; order <= 4; ++order) {
-        if (std::abs(retardationNm - 551.0 * order) < 5.0 * nmPerPixel) {
+        // The boundary's light edge is 2.8 points wide: 5.8 pixels either side at 300 dpi.
+        if (std::abs(retardationNm - 551.0 * order) < 8.0 * nmPerPixel) {
             return false;
         }
     }
@@ -194,11 +195,18 @@ TEST_P(ColourField, EveryColumnShowsTheCsvColourOfItsRetardation) {
 
 INSTANTIATE_TEST_SUITE_P(
     BothColourModes, ColourField,
-    ::testing::Values(FieldCase{"chart_d68", {"--illuminant", "d68"}, 150, 50.0},
+    ::testing::Values(FieldCase{"chart_d68", {"--colours", "chart", "--illuminant", "d68"}, 150, 50.0},
                       FieldCase{"srgb_d65", {"--colours", "srgb", "--illuminant", "d65"}, 150, 50.0},
-                      FieldCase{"chart_a_10deg", {"--illuminant", "a", "--observer", "10"}, 97, 80.0},
+                      FieldCase{"chart_a_10deg", {"--colours", "chart", "--illuminant", "a", "--observer", "10"}, 97, 80.0},
                       FieldCase{"srgb_d50_10deg",
-                                {"--colours", "srgb", "--illuminant", "d50", "--observer", "10"}, 300, 35.0}),
+                                {"--colours", "srgb", "--illuminant", "d50", "--observer", "10"}, 300, 35.0},
+                      // The chart of another microscope: the λ-plate chart, and parallel polars
+                      // with a dispersing grain, each against the chart export of the same optics.
+                      FieldCase{"srgb_d65_lambda_plate",
+                                {"--colours", "srgb", "--illuminant", "d65", "--plate", "530"}, 150, 50.0},
+                      FieldCase{"chart_parallel_quartz",
+                                {"--colours", "chart", "--polars", "parallel", "--dispersion", "quartz"},
+                                120, 50.0}),
     [](const ::testing::TestParamInfo<FieldCase>& info) { return std::string(info.param.name); });
 
 TEST(MichelLevy, PdfIsA4LandscapeWithItsLabelsAsText) {
@@ -342,6 +350,37 @@ TEST(MichelLevy, BadInputGetsOneLineStatusTwoAndNoFile) {
         EXPECT_NE(chart.errors.find(c.reason), std::string::npos) << chart.errors;
         EXPECT_EQ(std::count(chart.errors.begin(), chart.errors.end(), '\n'), 1) << chart.errors;
         EXPECT_TRUE(fs::is_empty(folder.path())) << "no file, not even a temporary one";
+    }
+}
+
+// The order boundaries show on every colour of the field, the pale high orders included: each
+// has dark and light pixels within a few pixels of it, on the default srgb colours.
+TEST(MichelLevy, OrderBoundariesShowOnThePaleHighOrders) {
+    TempDir folder;
+    const std::string png = folder.path() + "/chart.png";
+    const int dpi = 150;
+    const ProgramRun chart = michelLevy({"--dpi", std::to_string(dpi), "--output", png});
+    ASSERT_EQ(chart.status, 0) << chart.errors;
+    const Picture picture = readPng(png);
+    const FieldPixels field = fieldPixels(50.0, dpi);  // the default top of the thickness axis
+    auto luminance = [](Colour c) {
+        return 0.2126 * channel(c, 0) + 0.7152 * channel(c, 1) + 0.0722 * channel(c, 2);
+    };
+    for (double nm : {551.0, 1102.0, 1653.0, 2204.0}) {
+        SCOPED_TRACE(nm);
+        const int x = field.left + static_cast<int>(nm / kFieldRetardationNm * (field.right - field.left));
+        // Near the top, where no birefringence line crosses the boundary; a dash or two long.
+        double darkest = 255.0, lightest = 0.0, fieldAround = 0.0;
+        for (int y = field.top + 10; y < field.top + 40; ++y) {
+            for (int dx = -3; dx <= 3; ++dx) {
+                darkest = std::min(darkest, luminance(picture.at(x + dx, y)));
+                lightest = std::max(lightest, luminance(picture.at(x + dx, y)));
+            }
+            fieldAround = std::max(fieldAround, luminance(picture.at(x + 12, y)));
+        }
+        EXPECT_LT(darkest, 60.0);
+        EXPECT_GT(lightest, 240.0);
+        EXPECT_LT(fieldAround, 240.0) << "the field itself is not white there";
     }
 }
 
