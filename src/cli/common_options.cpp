@@ -213,6 +213,20 @@ OptionDescription rangeDescription() {
     return {"--range", nullptr, OptionKind::value, "LO-HI", "only retardations from LO to HI nm"};
 }
 
+OptionDescription thicknessDescription() {
+    return {"--thickness", nullptr, OptionKind::value, "UM",
+            "the section's thickness in micrometres: each retardation also gets its "
+            "birefringence, retardation / (1000 x UM), to 3 significant digits"};
+}
+
+OptionDescription anyBrightnessDescription() {
+    return {"--any-brightness", nullptr, OptionKind::flag, nullptr,
+            "for a photograph, whose exposure varies: compare with each row's colour brought to "
+            "the luminance of the colour looked up (its light scaled, each channel clipped at "
+            "full, as a camera does), so that hue and saturation decide; rows darker than 1% of "
+            "full light are left out"};
+}
+
 OptionDescription polarsDescription() {
     return {"--polars", nullptr, OptionKind::value, "P",
             "crossed (the default), parallel, or the analyser's angle to the polariser in degrees"};

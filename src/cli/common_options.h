@@ -67,6 +67,8 @@ OptionDescription polarsDescription();
 OptionDescription azimuthDescription();
 OptionDescription plateDescription();
 OptionDescription dispersionDescription();
+OptionDescription thicknessDescription();
+OptionDescription anyBrightnessDescription();
 
 template <class Values>
 std::vector<Option<Values>> lightOptions(ColourMode defaultColours) {
@@ -99,6 +101,18 @@ std::vector<Option<Values>> limitOptions() {
     return {
         {ordersDescription(), [](Values& v, const std::string& s) { v.limits = withOrders(v.limits, s); }},
         {rangeDescription(), [](Values& v, const std::string& s) { v.limits = withRange(v.limits, s); }},
+    };
+}
+
+// How a colour is compared with the rows: --thickness (a `thicknessUm` member) and
+// --any-brightness (a `comparison` member), for every command that looks colours up.
+template <class Values>
+std::vector<Option<Values>> comparisonOptions() {
+    return {
+        {thicknessDescription(),
+         [](Values& v, const std::string& s) { v.thicknessUm = thicknessOf("--thickness", s); }},
+        {anyBrightnessDescription(),
+         [](Values& v, const std::string&) { v.comparison = Comparison::anyBrightness; }},
     };
 }
 

@@ -53,27 +53,19 @@ Rgb8 colourOfText(const std::string& text) {
 
 const std::vector<Option<LookupValues>>& table() {
     static const std::vector<Option<LookupValues>> options = joined(
-        joined(joined(lightOptions<LookupValues>(ColourMode::srgb), limitOptions<LookupValues>()),
-               opticsOptions<LookupValues>()),
+        joined(joined(joined(lightOptions<LookupValues>(ColourMode::srgb),
+                             limitOptions<LookupValues>()),
+                      opticsOptions<LookupValues>()),
+               comparisonOptions<LookupValues>()),
         {{{"--with-plate", nullptr, OptionKind::value, "COLOUR2",
            "the same grain seen with the --plate in: each candidate must match both colours; "
            "both ways the grain's slow direction may lie are tried, and the table says which fits "
            "(add: the grain's slow direction lies along the plate's, slow_deg from the polariser)"},
           [](LookupValues& v, const std::string& s) { v.withPlate = s; }},
-         {{"--thickness", nullptr, OptionKind::value, "UM",
-           "the section's thickness in micrometres: each retardation also gets its "
-           "birefringence, retardation / (1000 x UM), to 3 significant digits"},
-          [](LookupValues& v, const std::string& s) { v.thicknessUm = thicknessOf("--thickness", s); }},
          {{"--birefringence", nullptr, OptionKind::value, "DN",
            "the mineral's birefringence (quartz 0.0091): each retardation also gets the section's "
            "thickness, retardation / (1000 x DN) micrometres, to 3 significant digits"},
-          [](LookupValues& v, const std::string& s) { v.birefringence = birefringenceOfText(s); }},
-         {{"--any-brightness", nullptr, OptionKind::flag, nullptr,
-           "for a photograph, whose exposure varies: compare with each row's colour brought to "
-           "the luminance of COLOUR (its light scaled, each channel clipped at full, as a camera "
-           "does), so that hue and saturation decide; rows darker than 1% of full light are left "
-           "out"},
-          [](LookupValues& v, const std::string&) { v.comparison = Comparison::anyBrightness; }}});
+          [](LookupValues& v, const std::string& s) { v.birefringence = birefringenceOfText(s); }}});
     return options;
 }
 
