@@ -72,6 +72,11 @@ TEST(BashCompletion, OptionValuesAreOfferedAndEachIsAcceptedByTheProgram) {
         {"--thickness", {"30", "50"}},
         {"--orders", {"1", "2", "3", "1-2", "2-3"}},
         {"--range", {"0-551", "300-900"}},
+        {"--polars", {"crossed", "parallel"}},
+        {"--azimuth", {"0", "22.5", "45", "135"}},
+        {"--plate", {"530", "-530", "550", "-550", "137", "-137", "147", "-147"}},
+        {"--dispersion", {"quartz", "calcite"}},
+        {"--birefringence", {"0.0091", "0.172"}},
     };
     for (const auto& [option, expected] : cases) {
         SCOPED_TRACE(option);
@@ -137,20 +142,20 @@ Words commandsInHelp() {
     return commands;
 }
 
-// After "--" each command is offered exactly the options of its own table.
+// After "--" each command, the chart and every command the help lists, is offered exactly the
+// options of its own table.
 TEST(BashCompletion, OffersEachCommandTheOptionsOfItsHelp) {
-    const std::pair<std::string, std::string> commands[] = {
-        {"", "mavo-chart --"}, {"lookup", "mavo-chart lookup ffffff --"},
-        {"michel-levy", "mavo-chart michel-levy --"}};
-    Words all = commandsInHelp();
-    for (const auto& [command, line] : commands) {
+    Words commands = commandsInHelp();
+    ASSERT_GE(commands.size(), 2u);
+    commands.insert("");
+    for (const std::string& command : commands) {
         SCOPED_TRACE(command);
         const Words listed = optionsInHelp(command);
         EXPECT_GE(listed.size(), 5u);
-        EXPECT_EQ(complete(line), listed);
-        all.erase(command);
+        EXPECT_EQ(complete("mavo-chart " + (command.empty() ? "" : command + " ") + "--"), listed);
     }
-    EXPECT_TRUE(all.empty()) << "a command without a completion case here: " << *all.begin();
+    EXPECT_EQ(complete("mavo-chart lookup ffffff --"), optionsInHelp("lookup"))
+        << "also after the colour";
 }
 
 // The commands are the words the chart's help lists under "Commands:".
