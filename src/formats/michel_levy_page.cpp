@@ -9,29 +9,18 @@
 #include <memory>
 #include <stdexcept>
 
+#include "formats/cairo_plot.h"
 #include "michel_levy/michel_levy_drawing.h"
 #include "michel_levy/michel_levy_layout.h"
 
 namespace mavo {
 namespace {
 
-cairo_status_t writeToFile(void* closure, const unsigned char* data, unsigned int length) {
-    return std::fwrite(data, 1, length, static_cast<std::FILE*>(closure)) == length
-               ? CAIRO_STATUS_SUCCESS
-               : CAIRO_STATUS_WRITE_ERROR;
-}
-
-void check(cairo_status_t status) {
-    if (status != CAIRO_STATUS_SUCCESS) {
-        throw std::runtime_error(cairo_status_to_string(status));
-    }
-}
-
 using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
 
 Surface owned(cairo_surface_t* surface) {
     Surface result(surface, &cairo_surface_destroy);
-    check(cairo_surface_status(surface));
+    requireCairoSuccess(cairo_surface_status(surface));
     return result;
 }
 
@@ -46,15 +35,15 @@ std::string draw(cairo_surface_t* surface, double pixelsPerPoint, const MichelLe
         drawMichelLevyChart(cr, michelLevyLayout(chart.maxThicknessUm, pixelsPerPoint), chart, rows);
     const cairo_status_t status = cairo_status(cr);
     cairo_destroy(cr);
-    check(status);
+    requireCairoSuccess(status);
     return missing;
 }
 
 std::string writeVector(std::FILE* file, bool pdf, const MichelLevyChart& chart,
                         const std::vector<ChartRow>& rows) {
     const Surface surface = owned(
-        pdf ? cairo_pdf_surface_create_for_stream(writeToFile, file, kPageWidthPt, kPageHeightPt)
-            : cairo_svg_surface_create_for_stream(writeToFile, file, kPageWidthPt, kPageHeightPt));
+        pdf ? cairo_pdf_surface_create_for_stream(writeToStdioStream, file, kPageWidthPt, kPageHeightPt)
+            : cairo_svg_surface_create_for_stream(writeToStdioStream, file, kPageWidthPt, kPageHeightPt));
     if (pdf) {
         cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, "Michel-Lévy chart");
         cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "mavo-chart");
@@ -62,7 +51,7 @@ std::string writeVector(std::FILE* file, bool pdf, const MichelLevyChart& chart,
     const std::string missing = draw(surface.get(), 0.0, chart, rows);
     // Finishing writes the rest of the file; its status tells whether every write went through.
     cairo_surface_finish(surface.get());
-    check(cairo_surface_status(surface.get()));
+    requireCairoSuccess(cairo_surface_status(surface.get()));
     return missing;
 }
 
@@ -72,7 +61,7 @@ std::string writeRaster(std::FILE* file, int dpi, const MichelLevyChart& chart,
     const Surface surface = owned(cairo_image_surface_create(
         CAIRO_FORMAT_RGB24, pixelsFor(kPageWidthPt, pixelsPerPoint), pixelsFor(kPageHeightPt, pixelsPerPoint)));
     const std::string missing = draw(surface.get(), pixelsPerPoint, chart, rows);
-    check(cairo_surface_write_to_png_stream(surface.get(), writeToFile, file));
+    requireCairoSuccess(cairo_surface_write_to_png_stream(surface.get(), writeToStdioStream, file));
     return missing;
 }
 

@@ -14,6 +14,9 @@ const std::vector<Command>& commands() {
          michelLevyOptions},
         {"colour", "the colour a grain shows, for a retardation or a section", runColour,
          colourOptions},
+        {"map", "the retardation of every pixel of a photograph", runMap, mapOptions},
+        {"profile", "the retardations along a line across a photograph", runProfile,
+         profileOptions},
     };
     return table;
 }

@@ -50,5 +50,9 @@ int runMichelLevy(const std::vector<std::string>& words);
 int runColour(const std::vector<std::string>& words);
 std::vector<OptionDescription> colourOptions();
 std::vector<OptionDescription> michelLevyOptions();
+int runMap(const std::vector<std::string>& words);
+std::vector<OptionDescription> mapOptions();
+int runProfile(const std::vector<std::string>& words);
+std::vector<OptionDescription> profileOptions();
 
 }  // namespace mavo

@@ -39,10 +39,7 @@ std::vector<PairCandidate> pairsOfSense(const LookupQuestion& question,
                                         double slowDeg) {
     const RowDistances withPlate =
         rowDistances(*question.colourWithPlate, plateRows, question.limits, question.comparison);
-    std::vector<double> combined(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        combined[i] = std::hypot(plain.distance[i], withPlate.distance[i]);
-    }
+    const std::vector<double> combined = combinedDistances(plain.distance, withPlate.distance);
     std::vector<PairCandidate> pairs;
     for (int i : nearestRows(combined, kLookupCount)) {
         const ChartRow& row = rows[i];
@@ -101,6 +98,15 @@ PlateCharts plateCharts(ColourMode mode, int illuminantCode, int observerCode,
         return {std::move(asGiven), std::move(quarterTurned), given, across};
     }
     return {std::move(quarterTurned), std::move(asGiven), across, given};
+}
+
+std::vector<double> combinedDistances(const std::vector<double>& plain,
+                                      const std::vector<double>& withPlate) {
+    std::vector<double> combined(plain.size());
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        combined[i] = std::hypot(plain[i], withPlate[i]);
+    }
+    return combined;
 }
 
 double birefringenceOf(double retardationNm, double thicknessUm) {

@@ -69,6 +69,11 @@ struct PlateCharts {
 PlateCharts plateCharts(ColourMode mode, int illuminantCode, int observerCode,
                         const Optics& optics);
 
+// A pair's distance per row: the root of the sum of the squared distances without and with the
+// plate.
+std::vector<double> combinedDistances(const std::vector<double>& plain,
+                                      const std::vector<double>& withPlate);
+
 // Birefringence = retardation / (1000 · thickness in µm), and the thickness the other way.
 double birefringenceOf(double retardationNm, double thicknessUm);
 double thicknessOf(double retardationNm, double birefringence);

@@ -29,42 +29,70 @@ bool anyRowWithin(const LookupLimits& limits) {
 
 namespace {
 
-// A row's colour as the comparison sees it; nothing for a row that takes no part.
-std::optional<Vector3> comparedLinear(const ChartRow& row, Comparison comparison,
-                                      double colourLuminance) {
-    const Vector3 linear = linearFromSrgb(row.shown);
-    if (comparison == Comparison::asTheyAre) {
-        return linear;
-    }
-    return atLuminance(linear, colourLuminance);
-}
-
 Rgb8 eightBitSrgb(const Vector3& linear) {
     return {eightBitLevel(encodeSrgb(linear[0])), eightBitLevel(encodeSrgb(linear[1])),
             eightBitLevel(encodeSrgb(linear[2]))};
 }
 
+template <class LinearOf>
+ComparedRows comparedRows(const std::vector<ChartRow>& rows, LinearOf linearOf) {
+    ComparedRows compared;
+    for (const ChartRow& row : rows) {
+        compared.retardationNm.push_back(row.retardationNm);
+        compared.linear.push_back(linearOf(row));
+        compared.lab.push_back(labFromLinearSrgb(compared.linear.back()));
+    }
+    return compared;
+}
+
 }  // namespace
 
-RowDistances rowDistances(const Rgb8& colour, const std::vector<ChartRow>& rows,
-                          const LookupLimits& limits, Comparison comparison) {
-    const Vector3 colourLinear = linearFromSrgb(colour);
+ComparedRows rowsAsShown(const std::vector<ChartRow>& rows) {
+    return comparedRows(rows, [](const ChartRow& row) { return linearFromSrgb(row.shown); });
+}
+
+ComparedRows rowsAsRendered(const std::vector<ChartRow>& rows) {
+    return comparedRows(rows, [](const ChartRow& row) {
+        return Vector3{decodeSrgb(row.rgb.r), decodeSrgb(row.rgb.g), decodeSrgb(row.rgb.b)};
+    });
+}
+
+std::vector<double> linearRowDistances(const Vector3& colourLinear, const ComparedRows& rows,
+                                       const LookupLimits& limits, Comparison comparison) {
     const Lab target = labFromLinearSrgb(colourLinear);
     const double colourLuminance = luminanceOfLinearSrgb(colourLinear);
     // A row that takes no part is infinitely far: it is never listed, and never keeps a row
     // beside it from being the nearest of its neighbourhood.
-    RowDistances result{std::vector<double>(rows.size(), std::numeric_limits<double>::infinity()),
-                        std::vector<Rgb8>(rows.size(), Rgb8{0, 0, 0})};
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (!limits.admits(rows[i].retardationNm)) {
+    std::vector<double> distance(rows.linear.size(), std::numeric_limits<double>::infinity());
+    for (size_t i = 0; i < rows.linear.size(); ++i) {
+        if (!limits.admits(rows.retardationNm[i])) {
             continue;
         }
-        const std::optional<Vector3> linear = comparedLinear(rows[i], comparison, colourLuminance);
-        if (linear) {
-            result.distance[i] = deltaEab(target, labFromLinearSrgb(*linear));
-            result.compared[i] =
-                comparison == Comparison::asTheyAre ? rows[i].shown : eightBitSrgb(*linear);
+        if (comparison == Comparison::asTheyAre) {
+            distance[i] = deltaEab(target, rows.lab[i]);
+        } else if (const std::optional<Vector3> linear =
+                       atLuminance(rows.linear[i], colourLuminance)) {
+            distance[i] = deltaEab(target, labFromLinearSrgb(*linear));
         }
+    }
+    return distance;
+}
+
+RowDistances rowDistances(const Rgb8& colour, const std::vector<ChartRow>& rows,
+                          const LookupLimits& limits, Comparison comparison) {
+    const Vector3 colourLinear = linearFromSrgb(colour);
+    const ComparedRows compared = rowsAsShown(rows);
+    RowDistances result{linearRowDistances(colourLinear, compared, limits, comparison),
+                        std::vector<Rgb8>(rows.size(), Rgb8{0, 0, 0})};
+    const double colourLuminance = luminanceOfLinearSrgb(colourLinear);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (!std::isfinite(result.distance[i])) {
+            continue;
+        }
+        result.compared[i] =
+            comparison == Comparison::asTheyAre
+                ? rows[i].shown
+                : eightBitSrgb(*atLuminance(compared.linear[i], colourLuminance));
     }
     return result;
 }

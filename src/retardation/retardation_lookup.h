@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "colorimetry/colour_difference.h"
 #include "colorimetry/rgb8.h"
+#include "colorimetry/vector3.h"
 #include "retardation/chart_rows.h"
 #include "retardation/interference_order.h"
 
@@ -71,6 +73,25 @@ struct RowDistances {
 };
 RowDistances rowDistances(const Rgb8& colour, const std::vector<ChartRow>& rows,
                           const LookupLimits& limits, Comparison comparison);
+
+// A chart's rows as the colours a comparison takes: each row's linear sRGB (0..1) and its CIELAB.
+struct ComparedRows {
+    std::vector<double> retardationNm;
+    std::vector<Vector3> linear;
+    std::vector<Lab> lab;
+};
+
+// The rows' 8-bit colours, as a colour typed or picked from a screen is compared.
+ComparedRows rowsAsShown(const std::vector<ChartRow>& rows);
+// The rows' colours before rounding to 8 bits, decoded to linear light: in the srgb mode the share
+// of the illuminant's light that reaches the eye, white (1, 1, 1) after the Bradford adaptation,
+// which is what a photograph divided by its open field measures.
+ComparedRows rowsAsRendered(const std::vector<ChartRow>& rows);
+
+// How far each row is from a colour given in linear sRGB; rows outside the limits, or too dark at
+// any brightness, are infinitely far.
+std::vector<double> linearRowDistances(const Vector3& colourLinear, const ComparedRows& rows,
+                                       const LookupLimits& limits, Comparison comparison);
 
 // The rows that are each the nearest within kLookupNeighbourhoodRows on either side (the first
 // where several share the distance), nearest first and equal distances by row; the first `count`

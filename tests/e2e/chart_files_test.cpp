@@ -476,14 +476,32 @@ TEST(ChartFiles, FileSizeLimitEndsTheWriteAsSigxfszWouldAndLeavesTheOldFile) {
 }
 
 #ifndef MAVO_SANITIZED  // the sanitizers reserve terabytes of address space at start
+// The least address space, in KiB, in which the program reaches main and prints its version: the
+// libraries it links (libvips and what it brings) are mapped, and their constructors run, before
+// main. Below it GLib's constructor may even wait forever on a lock once an allocation fails: a
+// run that has not ended within seconds counts as too little.
+long startingAddressSpaceKib() {
+    long enough = 4L << 20;  // 4 GiB
+    long tooLittle = 1024;
+    while (enough - tooLittle > 256) {
+        const long middle = (enough + tooLittle) / 2;
+        ChildProcess version({kPrlimit, "--as=" + std::to_string(middle * 1024), "--core=0",
+                              MAVO_CHART_BINARY, "--version"});
+        (version.waitForExit(10) == 0 ? enough : tooLittle) = middle;
+    }
+    return enough;
+}
+
 TEST(ChartFiles, RunningOutOfMemoryEndsWithOneLineNeverAnAbort) {
     const std::vector<std::vector<std::string>> commands = {
         {"--output", "@/chart.png"},
         {"--colours", "srgb", "--output", "@/chart.csv"},
         {"lookup", "#d4a05a"}};
     int outOfMemory = 0;
+    // From what start-up needs to 38 MiB above it, where each command has run.
+    const long start = startingAddressSpaceKib();
     for (const auto& command : commands) {
-        for (long kilobytes = 2048; kilobytes <= 40960; kilobytes += 512) {
+        for (long kilobytes = start; kilobytes <= start + 38912; kilobytes += 512) {
             SCOPED_TRACE(command.back() + " with " + std::to_string(kilobytes) + " KiB");
             TempDir folder;
             std::vector<std::string> argv = {kPrlimit, "--as=" + std::to_string(kilobytes * 1024),

@@ -377,7 +377,7 @@ TEST(ChartLookup, BadValuesGetOneLineOnStandardErrorAndStatusTwo) {
         {{"lookup", "#123456", "#654321"}, "lookup takes one colour, not '#654321'"},
         {{"lookup", "red"}, "malformed colour 'red'"},
         {{"lookup", "#123456", "--output", "x.csv"},
-         "unknown option '--output' here: it is an option of the chart or michel-levy"},
+         "unknown option '--output' here: it is an option of the chart, michel-levy, map or profile"},
         {{"chart.png"}, "unexpected argument 'chart.png'"},
     };
     for (const auto& c : cases) {

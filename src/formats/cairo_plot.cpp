@@ -1,0 +1,76 @@
+// Cairo's SVG and image surfaces on a stdio stream.
+#include "formats/cairo_plot.h"
+
+#include <cairo-svg.h>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace mavo {
+cairo_status_t writeToStdioStream(void* closure, const unsigned char* data, unsigned int length) {
+    return std::fwrite(data, 1, length, static_cast<std::FILE*>(closure)) == length
+               ? CAIRO_STATUS_SUCCESS
+               : CAIRO_STATUS_WRITE_ERROR;
+}
+
+void requireCairoSuccess(cairo_status_t status) {
+    if (status != CAIRO_STATUS_SUCCESS) {
+        throw std::runtime_error(cairo_status_to_string(status));
+    }
+}
+
+void writePlot(PlotFormat format, int width, int height,
+               const std::function<void(cairo_t*)>& draw, std::FILE* file) {
+    cairo_surface_t* surface =
+        format == PlotFormat::svg
+            ? cairo_svg_surface_create_for_stream(writeToStdioStream, file, width, height)
+            : cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, 11.0);
+    draw(cr);
+    cairo_status_t status = cairo_status(cr);
+    cairo_destroy(cr);
+    if (status == CAIRO_STATUS_SUCCESS) {
+        if (format == PlotFormat::png) {
+            status = cairo_surface_write_to_png_stream(surface, writeToStdioStream, file);
+        } else {
+            // Finishing writes the rest of the SVG; its status tells whether every write went
+            // through.
+            cairo_surface_finish(surface);
+            status = cairo_surface_status(surface);
+        }
+    }
+    cairo_surface_destroy(surface);
+    requireCairoSuccess(status);
+}
+
+void plotText(cairo_t* cr, double x, double y, const std::string& text) {
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_move_to(cr, x, y);
+    cairo_show_text(cr, text.c_str());
+}
+
+void valueAxis(cairo_t* cr, double x0, double x1, double y, double lowest, double highest,
+               double step) {
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_set_line_width(cr, 1.0);
+    cairo_move_to(cr, x0, y + 0.5);
+    cairo_line_to(cr, x1, y + 0.5);
+    cairo_stroke(cr);
+    for (double value = std::ceil(lowest / step) * step; value <= highest; value += step) {
+        const double x = x0 + (x1 - x0) * (value - lowest) / (highest - lowest);
+        cairo_move_to(cr, std::round(x) + 0.5, y);
+        cairo_line_to(cr, std::round(x) + 0.5, y + 5);
+        cairo_stroke(cr);
+        char label[32];
+        std::snprintf(label, sizeof label, "%g", value);
+        cairo_text_extents_t extents;
+        cairo_text_extents(cr, label, &extents);
+        plotText(cr, x - extents.width / 2, y + 18, label);
+    }
+}
+
+}  // namespace mavo

@@ -1,0 +1,34 @@
+// Cairo on a stdio stream: its write function and status check, and plots drawn into an SVG or PNG
+// with the few pieces they share: a white page, text, and a horizontal axis of values.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+namespace mavo {
+
+enum class PlotFormat { svg, png };
+
+// Cairo's write function for a stdio stream given as the closure.
+cairo_status_t writeToStdioStream(void* closure, const unsigned char* data, unsigned int length);
+
+// Throws std::runtime_error with cairo's reason unless `status` is success.
+void requireCairoSuccess(cairo_status_t status);
+
+// Draws on a `width` x `height` page of the format and writes it to `file`. Throws
+// std::runtime_error with cairo's reason.
+void writePlot(PlotFormat format, int width, int height,
+               const std::function<void(cairo_t*)>& draw, std::FILE* file);
+
+// Text with its left end at x, its baseline at y, in the plots' font.
+void plotText(cairo_t* cr, double x, double y, const std::string& text);
+
+// A horizontal axis from x0 to x1 at y for values from `lowest` to `highest`, a tick and a label
+// every `step`.
+void valueAxis(cairo_t* cr, double x0, double x1, double y, double lowest, double highest,
+               double step);
+
+}  // namespace mavo

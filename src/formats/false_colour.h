@@ -1,0 +1,21 @@
+// The false colours of a retardation map: viridis, a perceptually uniform colour map that reads
+// in order from dark violet to yellow, also in grey and to the colour-blind; pixels without a
+// trustworthy answer apart from it.
+#pragma once
+
+#include "colorimetry/rgb8.h"
+
+namespace mavo {
+
+// Viridis at `fraction` (0..1, clipped).
+Rgb8 viridis(double fraction);
+
+// No answer: black. An answer flagged ambiguous or unlike: mid grey, outside viridis.
+constexpr Rgb8 kNoAnswerColour{0, 0, 0};
+constexpr Rgb8 kDoubtfulColour{128, 128, 128};
+
+// A pixel's colour: its retardation (NaN for none) along lowestNm..highestNm, or one of the two
+// above as its flags say.
+Rgb8 mapColour(double retardationNm, unsigned flags, double lowestNm, double highestNm);
+
+}  // namespace mavo

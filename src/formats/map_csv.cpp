@@ -1,0 +1,90 @@
+// The map's CSV lines.
+#include "formats/map_csv.h"
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "formats/csv_number.h"
+#include "retardation/interference_order.h"
+
+namespace mavo {
+namespace {
+
+constexpr const char* kHeader =
+    "x,y,retardation_nm,order,delta_e_ab,other_retardation_nm,other_order,other_delta_e_ab,"
+    "flags\n";
+
+// The flags by name, separated by spaces; "" for none.
+std::string flagNames(unsigned flags) {
+    static const struct {
+        unsigned flag;
+        const char* name;
+    } kNames[] = {{kDarkPixel, "dark"},
+                  {kClippedPixel, "clipped"},
+                  {kAmbiguousPixel, "ambiguous"},
+                  {kUnlikePixel, "unlike"},
+                  {kSubtractingPixel, "subtracting"}};
+    std::string text;
+    for (const auto& entry : kNames) {
+        if ((flags & entry.flag) != 0) {
+            text += (text.empty() ? "" : " ") + std::string(entry.name);
+        }
+    }
+    return text;
+}
+
+// A row's retardation, order and distance, or three empty fields.
+void appendPlace(std::string& line, const MapAnswers& answers, int row, float distance) {
+    if (row < 0) {
+        line += ",,,";
+        return;
+    }
+    const double nm = answers.retardationNm(row);
+    appendCsvNumber(line, nm);
+    line += std::to_string(interferenceOrder(nm)) + ",";
+    appendCsvNumber(line, distance);
+}
+
+void put(const std::string& text, std::FILE* file) {
+    if (std::fwrite(text.data(), 1, text.size(), file) != text.size()) {
+        throw std::runtime_error(std::string("cannot write the CSV: ") + std::strerror(errno));
+    }
+}
+
+}  // namespace
+
+void writeMapCsv(const MapSources& sources, const MapAnswers& answers, const PixelRect& rect,
+                 std::FILE* file, MapStatistics& statistics) {
+    put(kHeader, file);
+    std::vector<const Photograph*> images{sources.image};
+    for (const Photograph* other : {sources.flat, sources.withPlate}) {
+        if (other != nullptr) {
+            images.push_back(other);
+        }
+    }
+    const MapCalibration calibration = calibrationOf(sources);
+    RecentAnswers recent(answers);
+    const bool flat = sources.flat != nullptr;
+    const bool withPlate = sources.withPlate != nullptr;
+    readRows(images, rect.x, rect.y, rect.width, rect.height,
+             [&](int y, const std::vector<std::vector<unsigned>>& rows) {
+                 std::string text;
+                 for (int i = 0; i < rect.width; ++i) {
+                     const PixelAnswer answer = answerPixel(
+                         recent,
+                         pixelKeys(calibration, &rows[0][3 * i], flat ? &rows[1][3 * i] : nullptr,
+                                   withPlate ? &rows.back()[3 * i] : nullptr),
+                         withPlate);
+                     statistics.add(answer);
+                     std::string line = std::to_string(rect.x + i) + "," + std::to_string(y) + ",";
+                     appendPlace(line, answers, answer.row, answer.distance);
+                     appendPlace(line, answers, answer.otherRow, answer.otherDistance);
+                     text += line + flagNames(answer.flags) + "\n";
+                 }
+                 put(text, file);
+             });
+}
+
+}  // namespace mavo

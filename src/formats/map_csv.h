@@ -1,0 +1,20 @@
+// A map as CSV, one line per pixel of a rectangle: where it is, its answer, the nearest place of
+// another order, and its flags.
+#pragma once
+
+#include <cstdio>
+
+#include "formats/photo_map.h"
+
+namespace mavo {
+
+struct PixelRect {
+    int x, y, width, height;
+};
+
+// Writes the header and the pixels of `rect` row by row, and counts them into `statistics`.
+// Throws std::runtime_error when a read or a write fails.
+void writeMapCsv(const MapSources& sources, const MapAnswers& answers, const PixelRect& rect,
+                 std::FILE* file, MapStatistics& statistics);
+
+}  // namespace mavo

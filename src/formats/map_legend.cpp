@@ -1,0 +1,123 @@
+// The legend strip, drawn once into memory (it is small) and joined under the streamed map.
+#include "formats/map_legend.h"
+
+#include <cairo.h>
+#include <vips/vips.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+#include <vector>
+
+#include "formats/false_colour.h"
+
+namespace mavo {
+namespace {
+
+constexpr int kLegendHeight = 64;
+constexpr int kLeastLegendWidth = 480;
+constexpr int kMargin = 12;
+constexpr int kBarHeight = 16;
+constexpr double kFontSize = 12.0;
+
+void setColour(cairo_t* cr, const Rgb8& colour) {
+    cairo_set_source_rgb(cr, colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0);
+}
+
+std::string valueText(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4g", value);
+    return text;
+}
+
+void drawLegend(cairo_t* cr, int width, const LegendScale& scale) {
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    const int swatches = 200;  // room at the right for the two colours apart
+    const int barWidth = width - 2 * kMargin - swatches;
+    for (int x = 0; x < barWidth; ++x) {
+        setColour(cr, viridis(static_cast<double>(x) / std::max(1, barWidth - 1)));
+        cairo_rectangle(cr, kMargin + x, kMargin, 1, kBarHeight);
+        cairo_fill(cr);
+    }
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, kFontSize);
+    const double baseline = kMargin + kBarHeight + kFontSize + 4;
+    const int ticks = 5;
+    for (int i = 0; i < ticks; ++i) {
+        const double fraction = static_cast<double>(i) / (ticks - 1);
+        const double nm = scale.lowestNm + fraction * (scale.highestNm - scale.lowestNm);
+        const std::string text = valueText(nm * scale.valuePerNm);
+        cairo_text_extents_t extents;
+        cairo_text_extents(cr, text.c_str(), &extents);
+        const double x = kMargin + fraction * (barWidth - 1);
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_rectangle(cr, x, kMargin + kBarHeight, 1, 4);
+        cairo_fill(cr);
+        cairo_move_to(cr, std::clamp(x - extents.width / 2, 0.0, width - extents.width), baseline);
+        cairo_show_text(cr, text.c_str());
+    }
+    cairo_move_to(cr, kMargin, baseline + kFontSize + 4);
+    cairo_show_text(cr, scale.quantity.c_str());
+    const struct {
+        Rgb8 colour;
+        const char* meaning;
+    } apart[] = {{kNoAnswerColour, "no answer"}, {kDoubtfulColour, "ambiguous or unlike"}};
+    for (int i = 0; i < 2; ++i) {
+        const double x = width - swatches + kMargin;
+        const double y = kMargin + i * (kBarHeight + 6);
+        setColour(cr, apart[i].colour);
+        cairo_rectangle(cr, x, y, kBarHeight, kBarHeight);
+        cairo_fill(cr);
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_move_to(cr, x + kBarHeight + 6, y + kBarHeight - 3);
+        cairo_show_text(cr, apart[i].meaning);
+    }
+}
+
+}  // namespace
+
+VipsHandle withLegend(VipsImage* map, const LegendScale& scale) {
+    const int width = std::max(vips_image_get_width(map), kLeastLegendWidth);
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, kLegendHeight);
+    cairo_t* cr = cairo_create(surface);
+    drawLegend(cr, width, scale);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    const cairo_status_t status = cairo_surface_status(surface);
+    std::vector<unsigned char> pixels(3 * static_cast<std::size_t>(width) * kLegendHeight);
+    if (status == CAIRO_STATUS_SUCCESS) {
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        for (int y = 0; y < kLegendHeight; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
+            for (int x = 0; x < width; ++x) {
+                unsigned char* out = &pixels[3 * (static_cast<std::size_t>(y) * width + x)];
+                out[0] = (row[x] >> 16) & 0xff;
+                out[1] = (row[x] >> 8) & 0xff;
+                out[2] = row[x] & 0xff;
+            }
+        }
+    }
+    cairo_surface_destroy(surface);
+    if (status != CAIRO_STATUS_SUCCESS) {
+        throw std::runtime_error(std::string("cannot draw the legend: ") +
+                                 cairo_status_to_string(status));
+    }
+    VipsHandle legend(vips_image_new_from_memory_copy(pixels.data(), pixels.size(), width,
+                                                      kLegendHeight, 3, VIPS_FORMAT_UCHAR));
+    VipsImage* joined = nullptr;
+    VipsArrayDouble* white = vips_array_double_newv(3, 255.0, 255.0, 255.0);
+    const int failed = legend.get() == nullptr ||
+                       vips_join(map, legend.get(), &joined, VIPS_DIRECTION_VERTICAL, "expand",
+                                 TRUE, "background", white, nullptr) != 0;
+    vips_area_unref(VIPS_AREA(white));
+    if (failed) {
+        throw std::runtime_error(vipsFailure("cannot join the legend to the map"));
+    }
+    return VipsHandle(joined);
+}
+
+}  // namespace mavo

@@ -1,0 +1,166 @@
+// The map's generate function: per thread a region of every source, a few recent answers and its
+// own counts, merged when libvips stops the thread's sequence.
+#include "formats/photo_map.h"
+
+#include <vips/vips.h>
+
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+#include "formats/false_colour.h"
+
+namespace mavo {
+
+struct PhotoMap::Shared {
+    MapSources sources;
+    const MapAnswers& answers;
+    MapPicture picture;
+    MapCalibration calibration;
+    std::vector<VipsImage*> inputs;  // image, then flat and with-plate where given
+    std::mutex lock;
+    MapStatistics statistics;
+};
+
+namespace {
+
+constexpr int kPrefetchPixels = 24;
+
+struct Sequence {
+    std::vector<VipsRegion*> regions;
+    RecentAnswers recent;
+    MapStatistics statistics;
+    std::vector<std::vector<unsigned>> levels;
+    std::vector<PixelKeys> keys;  // of one row
+};
+
+void* startSequence(VipsImage*, void* a, void*) {
+    auto* shared = static_cast<PhotoMap::Shared*>(a);
+    auto* sequence = new Sequence{{}, RecentAnswers(shared->answers), {}, {}, {}};
+    for (VipsImage* input : shared->inputs) {
+        sequence->regions.push_back(vips_region_new(input));
+    }
+    sequence->levels.resize(shared->inputs.size());
+    return sequence;
+}
+
+int stopSequence(void* s, void* a, void*) {
+    auto* sequence = static_cast<Sequence*>(s);
+    auto* shared = static_cast<PhotoMap::Shared*>(a);
+    {
+        const std::lock_guard<std::mutex> hold(shared->lock);
+        shared->statistics.merge(sequence->statistics);
+    }
+    for (VipsRegion* region : sequence->regions) {
+        g_object_unref(region);
+    }
+    delete sequence;
+    return 0;
+}
+
+// One row of a source's levels, widened.
+void readLevels(VipsRegion* region, int x, int y, int width, std::vector<unsigned>& levels) {
+    levels.resize(3 * static_cast<std::size_t>(width));
+    const VipsPel* pixels = VIPS_REGION_ADDR(region, x, y);
+    if (vips_image_get_format(region->im) == VIPS_FORMAT_USHORT) {
+        const auto* wide = reinterpret_cast<const unsigned short*>(pixels);
+        std::copy(wide, wide + levels.size(), levels.begin());
+    } else {
+        std::copy(pixels, pixels + levels.size(), levels.begin());
+    }
+}
+
+int generate(VipsRegion* out, void* s, void* a, void*, gboolean*) {
+    auto* sequence = static_cast<Sequence*>(s);
+    auto* shared = static_cast<PhotoMap::Shared*>(a);
+    const VipsRect& rect = out->valid;
+    for (VipsRegion* region : sequence->regions) {
+        if (vips_region_prepare(region, &rect) != 0) {
+            return -1;
+        }
+    }
+    const bool flat = shared->sources.flat != nullptr;
+    const bool withPlate = shared->sources.withPlate != nullptr;
+    for (int y = rect.top; y < rect.top + rect.height; ++y) {
+        for (std::size_t i = 0; i < sequence->regions.size(); ++i) {
+            readLevels(sequence->regions[i], rect.left, y, rect.width, sequence->levels[i]);
+        }
+        sequence->keys.resize(static_cast<std::size_t>(rect.width));
+        for (int x = 0; x < rect.width; ++x) {
+            const unsigned* levels = &sequence->levels[0][3 * x];
+            const unsigned* open = flat ? &sequence->levels[1][3 * x] : nullptr;
+            const unsigned* plate = withPlate ? &sequence->levels.back()[3 * x] : nullptr;
+            sequence->keys[x] = pixelKeys(shared->calibration, levels, open, plate);
+        }
+        VipsPel* row = VIPS_REGION_ADDR(out, rect.left, y);
+        for (int x = 0; x < rect.width; ++x) {
+            // A few pixels ahead: as many table reads in flight as the core holds, no more.
+            if (!withPlate && x + kPrefetchPixels < rect.width) {
+                shared->answers.prefetchBrief(sequence->keys[x + kPrefetchPixels].plain);
+            }
+            const PixelAnswer answer =
+                answerPixel(sequence->recent, sequence->keys[x], withPlate, true);
+            sequence->statistics.add(answer);
+            const double nm = answer.answered() ? shared->answers.retardationNm(answer.row) : NAN;
+            if (shared->picture.falseColour) {
+                const Rgb8 colour =
+                    mapColour(nm, answer.flags, shared->picture.lowestNm, shared->picture.highestNm);
+                row[3 * x] = colour.red;
+                row[3 * x + 1] = colour.green;
+                row[3 * x + 2] = colour.blue;
+            } else {
+                reinterpret_cast<float*>(row)[x] =
+                    static_cast<float>(nm * shared->picture.valuePerNm);
+            }
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+MapCalibration calibrationOf(const MapSources& sources) {
+    const int flatBits = sources.flat != nullptr ? sources.flat->bits : 0;
+    MapCalibration calibration{Calibration(sources.image->bits, flatBits), std::nullopt};
+    if (sources.withPlate != nullptr) {
+        calibration.withPlate.emplace(sources.withPlate->bits, flatBits);
+    }
+    return calibration;
+}
+
+PhotoMap::PhotoMap(const MapSources& sources, const MapAnswers& answers,
+                   const MapPicture& picture)
+    : shared_(new Shared{sources, answers, picture, calibrationOf(sources), {}, {}, {}}) {
+    for (const Photograph* source : {sources.image, sources.flat, sources.withPlate}) {
+        if (source != nullptr) {
+            shared_->inputs.push_back(source->image.get());
+        }
+    }
+    shared_->inputs.push_back(nullptr);  // libvips' arrays of inputs end with null
+    VipsImage* out = vips_image_new();
+    image_ = VipsHandle(out);
+    if (vips_image_pipeline_array(out, VIPS_DEMAND_STYLE_THINSTRIP, shared_->inputs.data()) != 0) {
+        throw std::runtime_error(vipsFailure("cannot set up the map"));
+    }
+    shared_->inputs.pop_back();
+    vips_image_init_fields(out, sources.image->width, sources.image->height,
+                           picture.falseColour ? 3 : 1,
+                           picture.falseColour ? VIPS_FORMAT_UCHAR : VIPS_FORMAT_FLOAT,
+                           VIPS_CODING_NONE,
+                           picture.falseColour ? VIPS_INTERPRETATION_sRGB
+                                               : VIPS_INTERPRETATION_MULTIBAND,
+                           1.0, 1.0);
+    if (vips_image_generate(out, startSequence, generate, stopSequence, shared_.get(), nullptr) !=
+        0) {
+        throw std::runtime_error(vipsFailure("cannot set up the map"));
+    }
+}
+
+PhotoMap::~PhotoMap() = default;
+
+MapStatistics PhotoMap::statistics() const {
+    const std::lock_guard<std::mutex> hold(shared_->lock);
+    return shared_->statistics;
+}
+
+}  // namespace mavo

@@ -1,0 +1,53 @@
+// The map of a photograph as a libvips image that is computed tile by tile as it is saved: a
+// custom generate function on every thread libvips runs, each pixel answered through the shared
+// table of answers, the statistics counted on the way.
+#pragma once
+
+#include <memory>
+#include <mutex>
+
+#include "formats/vips_image.h"
+#include "retardation/map_answers.h"
+#include "retardation/map_statistics.h"
+
+namespace mavo {
+
+// The photographs of one field: the specimen, and optionally its open field and the same field
+// with the plate in (all of one size).
+struct MapSources {
+    const Photograph* image = nullptr;
+    const Photograph* flat = nullptr;
+    const Photograph* withPlate = nullptr;
+};
+
+// The calibration that the sources' bit depths call for.
+MapCalibration calibrationOf(const MapSources& sources);
+
+// How the map's pixels look.
+struct MapPicture {
+    bool falseColour = false;  // false: one float band, the value (NaN where there is no answer)
+    double valuePerNm = 1.0;   // the value of 1 nm: 1, or 1 / (1000 · thickness) for birefringence
+    double lowestNm = 0.0;     // the false colours span these retardations
+    double highestNm = 2500.0;
+};
+
+class PhotoMap {
+public:
+    PhotoMap(const MapSources& sources, const MapAnswers& answers, const MapPicture& picture);
+    ~PhotoMap();
+    PhotoMap(const PhotoMap&) = delete;
+    PhotoMap& operator=(const PhotoMap&) = delete;
+
+    // The map's image, computed as whatever reads it asks for its pixels.
+    VipsImage* image() const { return image_.get(); }
+    // What was counted once the whole image has been computed.
+    MapStatistics statistics() const;
+
+    struct Shared;
+
+private:
+    std::unique_ptr<Shared> shared_;
+    VipsHandle image_;
+};
+
+}  // namespace mavo

@@ -1,0 +1,82 @@
+// Photographs through libvips: the library started and stopped once, an image opened for
+// streaming and checked (colour, bit depth, size), its pixels read row by row, and an image
+// saved as TIFF or PNG to a stdio stream. Nothing here holds a whole image in memory.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+typedef struct _VipsImage VipsImage;
+
+namespace mavo {
+
+// libvips from construction to destruction; one in a program.
+class VipsLibrary {
+public:
+    explicit VipsLibrary(const char* programName);
+    ~VipsLibrary();
+    VipsLibrary(const VipsLibrary&) = delete;
+    VipsLibrary& operator=(const VipsLibrary&) = delete;
+};
+
+// The largest photograph taken: a side of a million pixels, ten thousand megapixels in all. A
+// header that declares more is corrupt or hostile.
+constexpr double kLargestSidePixels = 1e6;
+constexpr double kLargestPixels = 1e10;
+
+// A reference to a libvips image, dropped with the object.
+class VipsHandle {
+public:
+    VipsHandle() = default;
+    explicit VipsHandle(VipsImage* image) : image_(image) {}
+    ~VipsHandle();
+    VipsHandle(VipsHandle&& other) noexcept : image_(other.image_) { other.image_ = nullptr; }
+    VipsHandle& operator=(VipsHandle&& other) noexcept;
+    VipsHandle(const VipsHandle&) = delete;
+    VipsHandle& operator=(const VipsHandle&) = delete;
+    VipsImage* get() const { return image_; }
+
+private:
+    VipsImage* image_ = nullptr;
+};
+
+// A colour photograph opened for reading top to bottom: three bands of 8 or 16 bits. A fourth
+// band of alpha is dropped (its colours are taken as they are, not blended with any background).
+// EXIF orientation is not applied and an embedded ICC profile is not used: the levels are read as
+// sRGB, as the camera wrote them.
+struct Photograph {
+    VipsHandle image;  // the three colour bands
+    int width = 0;
+    int height = 0;
+    int bits = 8;
+    bool alphaDropped = false;
+};
+
+// Opens and checks `path`; `role` names it in messages ("the image", "--flat"). Throws
+// std::runtime_error with one line: a file that is missing, empty, of a format libvips cannot
+// read, without colour (one or two bands), CMYK, of another sample format, or too large.
+Photograph openPhotograph(const std::string& path, const std::string& role);
+
+// The photograph blurred by a Gaussian of `sigmaPixels`, in its own sample format: for an open
+// field, whose light varies slowly, so that its noise does not add to the image's.
+void smoothPhotograph(Photograph& photograph, double sigmaPixels);
+
+// libvips' last error as one line, after `what`; clears it.
+std::string vipsFailure(const std::string& what);
+
+// The rows y0..y0+h-1 of columns x0..x0+w-1 of the images (all of one size), in order: for each
+// row, `use(y, rows)` gets each image's row of w pixels of three channels, levels widened to
+// unsigned. Throws std::runtime_error when a read fails (a truncated or corrupt file).
+using RowsUser = std::function<void(int y, const std::vector<std::vector<unsigned>>& rows)>;
+void readRows(const std::vector<const Photograph*>& images, int x0, int y0, int w, int h,
+              const RowsUser& use);
+
+enum class SavedFormat { tiff, png };
+
+// Saves `image` to `file` (a file that can seek, for TIFF), streaming it through its pipeline.
+// Throws std::runtime_error with libvips' reason.
+void saveImage(VipsImage* image, SavedFormat format, std::FILE* file);
+
+}  // namespace mavo

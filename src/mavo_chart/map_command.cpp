@@ -1,0 +1,281 @@
+// `mavo-chart map IMAGE --output OUT`: the retardation of every pixel of a photograph, as a float
+// TIFF, a false-colour PNG with its legend or CSV lines, with a summary on standard output.
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+#include "cli/usage_error.h"
+#include "formats/histogram_file.h"
+#include "formats/map_csv.h"
+#include "formats/map_legend.h"
+#include "formats/michel_levy_page.h"
+#include "mavo_chart/command_help.h"
+#include "mavo_chart/command_table.h"
+#include "mavo_chart/photo_question.h"
+#include "output/output_file.h"
+#include "text/message_text.h"
+#include "text/number_text.h"
+
+namespace mavo {
+namespace {
+
+enum class MapFormat { tiff, png, csv };
+enum class Quantity { retardation, birefringence };
+
+// Beyond this many pixels a CSV of one line each is no longer a file to read: ask for a crop.
+constexpr double kLargestCsvPixels = 1e6;
+
+struct MapValues : PhotoValues {
+    std::string output;
+    MapFormat format = MapFormat::tiff;
+    std::optional<std::string> withPlate;
+    Quantity quantity = Quantity::retardation;
+    std::optional<PixelRect> crop;
+    std::optional<std::string> histogram;
+};
+
+MapFormat mapFormatOf(const std::string& path) {
+    if (hasExtension(path, ".tif") || hasExtension(path, ".tiff")) {
+        return MapFormat::tiff;
+    }
+    if (hasExtension(path, ".png")) {
+        return MapFormat::png;
+    }
+    if (path == "-" || hasExtension(path, ".csv")) {
+        return MapFormat::csv;
+    }
+    throw UsageError("cannot tell the format of " + quotedArgument(path) +
+                     ": name it FILE.tif, FILE.png or FILE.csv");
+}
+
+Quantity quantityOf(const std::string& text) {
+    if (text == "retardation") {
+        return Quantity::retardation;
+    }
+    if (text == "birefringence") {
+        return Quantity::birefringence;
+    }
+    throw UsageError("unknown quantity " + quotedArgument(text) +
+                     ": use retardation or birefringence");
+}
+
+PixelRect cropOf(const std::string& text) {
+    PixelRect rect{0, 0, 0, 0};
+    int* fields[] = {&rect.x, &rect.y, &rect.width, &rect.height};
+    std::size_t start = 0;
+    for (int i = 0; i < 4; ++i) {
+        const std::size_t end = i < 3 ? text.find(',', start) : text.size();
+        if (end == std::string::npos || !readWholeNumber(text.substr(start, end - start), *fields[i]) ||
+            *fields[i] < (i < 2 ? 0 : 1)) {
+            throw UsageError("--crop needs X,Y,W,H in pixels (W and H at least 1), not " +
+                             quotedArgument(text));
+        }
+        start = end + 1;
+    }
+    return rect;
+}
+
+const std::vector<Option<MapValues>>& table() {
+    static const std::vector<Option<MapValues>> options = joined(
+        photoOptions<MapValues>(),
+        {{{"--output", nullptr, OptionKind::value, "FILE",
+           "FILE.tif: the value of every pixel as a 32-bit float TIFF, NaN where there is no "
+           "answer; FILE.png: the map in false colours (viridis) with a legend, pixels without "
+           "an answer black, ambiguous or unlike ones grey; FILE.csv (or - for standard output): "
+           "one line per pixel, for small images or a --crop"},
+          [](MapValues& v, const std::string& s) {
+              v.format = mapFormatOf(s);
+              v.output = s;
+          }},
+         {{"--with-plate", nullptr, OptionKind::value, "IMAGE",
+           "the same field photographed with the --plate in: each pixel is matched as a pair, "
+           "as lookup --with-plate does, the plate's sense found per pixel"},
+          [](MapValues& v, const std::string& s) { v.withPlate = s; }},
+         {{"--quantity", nullptr, OptionKind::value, "Q",
+           "retardation (nm, the default) or birefringence (needs --thickness) in the TIFF and "
+           "the legend"},
+          [](MapValues& v, const std::string& s) { v.quantity = quantityOf(s); }},
+         {{"--crop", nullptr, OptionKind::value, "X,Y,W,H",
+           "for CSV: only the rectangle of W x H pixels from column X, row Y"},
+          [](MapValues& v, const std::string& s) { v.crop = cropOf(s); }},
+         {{"--histogram", nullptr, OptionKind::value, "FILE",
+           "the histogram of the answered pixels' retardations, 10 nm bins: FILE.svg, FILE.png "
+           "or FILE.csv (from_nm,to_nm,pixels)"},
+          [](MapValues& v, const std::string& s) {
+              plotFileOf(s, "the histogram", false);
+              v.histogram = s;
+          }}});
+    return options;
+}
+
+std::string mapHelp() {
+    return helpText(
+        {{"mavo-chart map IMAGE --output FILE [OPTION]..."},
+         {"Reads the retardation of every pixel of a photograph taken between crossed polarisers, "
+          "by the comparison of lookup: the nearest place of the chart, each distinct colour "
+          "searched once. IMAGE is an 8- or 16-bit RGB image libvips reads (PNG, TIFF, JPEG, "
+          "...), taken as sRGB; an alpha band is dropped, EXIF orientation is not applied.",
+          "Give --flat, a photograph of the open field: each pixel then becomes the share of "
+          "the lamp's light the specimen passes, which is what the chart computes. Without it "
+          "the colours are compared at any brightness (--any-brightness).",
+          "Each pixel may be flagged: dark (too little light to carry a hue), clipped (a channel "
+          "at full scale), ambiguous (a place of another order within --margin of the nearest), "
+          "unlike (even the nearest is farther than dE*ab 10). The summary on standard output "
+          "counts them and gives the quartiles and peaks of the answered retardations."},
+         mapOptions(),
+         {"mavo-chart map section.png --flat open.png --output section.tif",
+          "mavo-chart map section.png --flat open.png --output map.png --histogram hist.svg",
+          "mavo-chart map a.png --with-plate b.png --plate 530 --flat open.png --output map.tif",
+          "mavo-chart map section.tif --flat open.tif --crop 100,100,20,20 --output -"},
+         ""});
+}
+
+std::string percentText(std::uint64_t part, std::uint64_t whole) {
+    return numberText(std::round(1000.0 * static_cast<double>(part) /
+                                 static_cast<double>(std::max<std::uint64_t>(whole, 1))) /
+                      10.0) +
+           "%";
+}
+
+void printSummary(const MapValues& values, const MapQuestion& question, const PixelRect& rect,
+                  const MapStatistics& statistics, std::size_t distinctColours) {
+    std::string text = "map of " + std::to_string(rect.width) + " x " +
+                       std::to_string(rect.height) + " pixels, " +
+                       comparisonLine(values, question) + "\n";
+    text += "pixels " + std::to_string(statistics.pixels) + ", answered " +
+            std::to_string(statistics.answered) + " (" +
+            percentText(statistics.answered, statistics.pixels) + ")\n";
+    text += "flagged: dark " + std::to_string(statistics.dark) + ", clipped " +
+            std::to_string(statistics.clipped) + ", ambiguous " +
+            std::to_string(statistics.ambiguous) + ", unlike " + std::to_string(statistics.unlike) +
+            "\n";
+    if (statistics.answered > 0) {
+        text += "retardation (nm): lower quartile " +
+                numberText(retardationQuantileNm(statistics, 0.25)) + ", median " +
+                numberText(retardationQuantileNm(statistics, 0.5)) + ", upper quartile " +
+                numberText(retardationQuantileNm(statistics, 0.75)) + "\n";
+        if (values.thicknessUm) {
+            text += "birefringence at " + numberText(*values.thicknessUm) + " um: median " +
+                    significantText(birefringenceOf(retardationQuantileNm(statistics, 0.5),
+                                                    *values.thicknessUm),
+                                    3) +
+                    "\n";
+        }
+        text += "peaks (nm):";
+        for (const HistogramBin& peak : histogramPeaks(retardationHistogram(statistics), 5)) {
+            text += " " + numberText(peak.fromNm) + "-" + numberText(peak.toNm) + " (" +
+                    percentText(peak.pixels, statistics.answered) + ")";
+        }
+        text += "\n";
+    }
+    text += "distinct colours searched " + std::to_string(distinctColours) + "\n";
+    std::fputs(text.c_str(), stdout);
+}
+
+void writeHistogram(const std::string& path, const MapStatistics& statistics) {
+    const std::vector<HistogramBin> bins = retardationHistogram(statistics);
+    const PlotFile format = plotFileOf(path, "the histogram", false);
+    writeOutput(path, [&](std::FILE* file) {
+        if (format == PlotFile::csv) {
+            writeHistogramCsv(bins, file);
+        } else {
+            writeHistogramPlot(bins, format == PlotFile::svg ? PlotFormat::svg : PlotFormat::png,
+                               file);
+        }
+    });
+}
+
+PixelRect rectOf(const MapValues& values, const Photograph& image) {
+    if (values.crop && values.format != MapFormat::csv) {
+        throw UsageError("--crop is for CSV: a TIFF or PNG map is of the whole image");
+    }
+    const PixelRect whole{0, 0, image.width, image.height};
+    const PixelRect rect = values.crop.value_or(whole);
+    if (static_cast<double>(rect.x) + rect.width > image.width ||
+        static_cast<double>(rect.y) + rect.height > image.height) {
+        throw UsageError("--crop reaches beyond the image of " + std::to_string(image.width) +
+                         " x " + std::to_string(image.height) + " pixels");
+    }
+    if (values.format == MapFormat::csv &&
+        static_cast<double>(rect.width) * rect.height > kLargestCsvPixels) {
+        throw UsageError("a CSV of " + std::to_string(rect.width) + " x " +
+                         std::to_string(rect.height) +
+                         " pixels is too long to read: give a --crop of at most a million pixels, "
+                         "or write a .tif");
+    }
+    return rect;
+}
+
+std::string imageOf(const ReadCommandLine& line) {
+    if (line.operands.empty()) {
+        throw UsageError("map needs an image: mavo-chart map IMAGE --output FILE");
+    }
+    if (line.operands.size() > 1) {
+        throw UsageError("map takes one image, not " + quotedArgument(line.operands[1]));
+    }
+    return line.operands.front();
+}
+
+}  // namespace
+
+std::vector<OptionDescription> mapOptions() { return descriptionsOf(table()); }
+
+int runMap(const std::vector<std::string>& words) {
+    MapValues values;
+    const ReadCommandLine line =
+        applyCommandLine(table(), words, "mavo-chart map", values, commandsTaking);
+    if (answeredHelpOrVersion(line, mapHelp)) {
+        return 0;
+    }
+    const std::string imagePath = imageOf(line);
+    if (values.output.empty()) {
+        throw UsageError("say where the map goes: --output FILE.tif, FILE.png or FILE.csv");
+    }
+    if (values.quantity == Quantity::birefringence && !values.thicknessUm) {
+        throw UsageError("--quantity birefringence needs --thickness UM");
+    }
+    const PhotoCharts charts = photoCharts(values, values.withPlate.has_value());
+    const VipsLibrary library("mavo-chart");
+    const FontCachesRelease fonts;  // the legend's and the plots' text
+    const OpenedPhotos photos = openPhotos(imagePath, values, values.withPlate);
+    const PixelRect rect = rectOf(values, photos.image);
+    const MapAnswers answers(charts.rows, charts.plate ? &*charts.plate : nullptr,
+                             charts.question);
+    MapStatistics statistics;
+    if (values.format == MapFormat::csv) {
+        writeOutput(values.output, [&](std::FILE* file) {
+            writeMapCsv(photos.sources(), answers, rect, file, statistics);
+        });
+    } else {
+        MapPicture picture;
+        picture.falseColour = values.format == MapFormat::png;
+        if (values.quantity == Quantity::birefringence) {
+            picture.valuePerNm = 1.0 / (1000.0 * *values.thicknessUm);
+        }
+        picture.lowestNm = std::max(0.0, charts.question.limits.lowestNm);
+        picture.highestNm = std::min(retardationNm(kRetardationSteps - 1),
+                                     charts.question.limits.highestNm);
+        const PhotoMap map(photos.sources(), answers, picture);
+        writeOutput(values.output, [&](std::FILE* file) {
+            if (picture.falseColour) {
+                const VipsHandle withKey = withLegend(
+                    map.image(), {picture.lowestNm, picture.highestNm, picture.valuePerNm,
+                                  values.quantity == Quantity::birefringence ? "birefringence"
+                                                                             : "retardation (nm)"});
+                saveImage(withKey.get(), SavedFormat::png, file);
+            } else {
+                saveImage(map.image(), SavedFormat::tiff, file);
+            }
+        });
+        statistics = map.statistics();
+    }
+    if (values.histogram) {
+        writeHistogram(*values.histogram, statistics);
+    }
+    if (values.output != "-") {
+        printSummary(values, charts.question, rect, statistics, answers.distinctColours());
+    }
+    return 0;
+}
+
+}  // namespace mavo

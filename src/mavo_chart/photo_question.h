@@ -1,0 +1,82 @@
+// What map and profile share: the options that say how a photograph's colours are compared
+// (the light, the optics, the limits, --thickness, --any-brightness, --flat, --margin,
+// --max-birefringence), the photographs opened and checked against each other, and the charts
+// and question their pixels are answered with.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/common_options.h"
+#include "formats/photo_map.h"
+#include "formats/vips_image.h"
+#include "retardation/map_answers.h"
+
+namespace mavo {
+
+// A command's values derive from this, so that the shared options reach their members.
+struct PhotoValues {
+    Light light;
+    OpticsChoice optics;
+    LookupLimits limits;
+    Comparison comparison = Comparison::asTheyAre;
+    std::optional<double> thicknessUm;
+    std::optional<double> maxBirefringence;
+    std::optional<std::string> flat;
+    double marginDeltaE = kDefaultMarginDeltaE;
+};
+
+double marginOf(const std::string& text);
+double maxBirefringenceOf(const std::string& text);
+OptionDescription flatDescription();
+OptionDescription marginDescription();
+OptionDescription maxBirefringenceDescription();
+
+template <class Values>
+std::vector<Option<Values>> photoOptions() {
+    return joined(
+        joined(joined(joined(lightOptions<Values>(ColourMode::srgb), opticsOptions<Values>()),
+                      limitOptions<Values>()),
+               comparisonOptions<Values>()),
+        {{flatDescription(), [](Values& v, const std::string& s) { v.flat = s; }},
+         {marginDescription(),
+          [](Values& v, const std::string& s) { v.marginDeltaE = marginOf(s); }},
+         {maxBirefringenceDescription(),
+          [](Values& v, const std::string& s) { v.maxBirefringence = maxBirefringenceOf(s); }}});
+}
+
+// The format of a plot's file: FILE.svg or FILE.png (cairo), FILE.csv, or "-" (CSV on standard
+// output) where `standardOutput`. `what` names the file in the refusal. Throws UsageError.
+enum class PlotFile { svg, png, csv };
+PlotFile plotFileOf(const std::string& path, const std::string& what, bool standardOutput);
+
+// The photographs of a field, opened and checked: the same size each.
+struct OpenedPhotos {
+    Photograph image;
+    std::optional<Photograph> flat;
+    std::optional<Photograph> withPlate;
+
+    MapSources sources() const;
+};
+
+// Opens IMAGE, the --flat and the field with the plate (`withPlatePath`, or none); says on
+// standard error when an alpha band is dropped. Throws std::runtime_error.
+OpenedPhotos openPhotos(const std::string& imagePath, const PhotoValues& values,
+                        const std::optional<std::string>& withPlatePath);
+
+// The charts a photograph is compared with, and the question: the srgb colours unless --colours
+// says otherwise; at any brightness without a --flat. Throws UsageError for values that do not go
+// together.
+struct PhotoCharts {
+    std::vector<ChartRow> rows;
+    std::optional<PlateCharts> plate;
+    MapQuestion question;
+};
+PhotoCharts photoCharts(const PhotoValues& values, bool pairs);
+
+// One line that says how the colours were compared, for the summary.
+std::string comparisonLine(const PhotoValues& values, const MapQuestion& question);
+
+}  // namespace mavo

@@ -1,0 +1,207 @@
+// `mavo-chart profile IMAGE --from X,Y --to X,Y`: the retardations along a line drawn from the
+// thin edge of a wedge or grain inwards, fitted as a path that never decreases.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+#include "cli/usage_error.h"
+#include "colorimetry/colour_difference.h"
+#include "colorimetry/srgb_space.h"
+#include "formats/profile_file.h"
+#include "formats/michel_levy_page.h"
+#include "mavo_chart/command_help.h"
+#include "mavo_chart/command_table.h"
+#include "mavo_chart/photo_question.h"
+#include "output/output_file.h"
+#include "retardation/interference_order.h"
+#include "retardation/retardation_profile.h"
+#include "text/message_text.h"
+#include "text/number_text.h"
+
+namespace mavo {
+namespace {
+
+// The fit keeps one choice per row and sample: 20000 samples are 80 MB.
+constexpr int kLargestProfileSamples = 20000;
+
+struct Point {
+    int x = -1;
+    int y = -1;
+};
+
+struct ProfileValues : PhotoValues {
+    std::optional<Point> from;
+    std::optional<Point> to;
+    std::string output;
+};
+
+Point pointOf(const std::string& option, const std::string& text) {
+    Point point;
+    const std::size_t comma = text.find(',');
+    if (comma == std::string::npos || !readWholeNumber(text.substr(0, comma), point.x) ||
+        !readWholeNumber(text.substr(comma + 1), point.y) || point.x < 0 || point.y < 0) {
+        throw UsageError(option + " needs a pixel X,Y (column, row from 0), not " +
+                         quotedArgument(text));
+    }
+    return point;
+}
+
+const std::vector<Option<ProfileValues>>& table() {
+    static const std::vector<Option<ProfileValues>> options = joined(
+        photoOptions<ProfileValues>(),
+        {{{"--from", nullptr, OptionKind::value, "X,Y",
+           "where the line starts: the thin edge, where the retardation is least"},
+          [](ProfileValues& v, const std::string& s) { v.from = pointOf("--from", s); }},
+         {{"--to", nullptr, OptionKind::value, "X,Y", "where the line ends"},
+          [](ProfileValues& v, const std::string& s) { v.to = pointOf("--to", s); }},
+         {{"--output", nullptr, OptionKind::value, "FILE",
+           "FILE.svg or FILE.png: the colours seen and fitted along the line and the fitted "
+           "retardation; FILE.csv (or -): one line per sample"},
+          [](ProfileValues& v, const std::string& s) {
+              plotFileOf(s, "the profile", true);
+              v.output = s;
+          }}});
+    return options;
+}
+
+std::string profileHelp() {
+    return helpText(
+        {{"mavo-chart profile IMAGE --from X,Y --to X,Y [OPTION]..."},
+         {"Samples the colours along a line, one sample per pixel step, and fits the path of "
+          "retardations that never decreases along the line and best matches them (dynamic "
+          "programming over the chart's rows, the sum of dE*ab least). Draw the line from the "
+          "thin edge of a wedge or grain inwards: the orders are counted up from the edge, so the "
+          "retardation at the far end, its order and the fit's mean dE*ab are told.",
+          "The image options are map's: --flat divides by the open field, without it the "
+          "colours are compared at any brightness. A line of at most " +
+              std::to_string(kLargestProfileSamples) + " samples."},
+         profileOptions(),
+         {"mavo-chart profile wedge.png --flat open.png --from 10,200 --to 900,200",
+          "mavo-chart profile grain.tif --from 40,12 --to 160,80 --output profile.svg"},
+         ""});
+}
+
+std::vector<Point> pointsAlong(const Point& from, const Point& to) {
+    const int steps = std::max(std::abs(to.x - from.x), std::abs(to.y - from.y));
+    if (steps + 1 > kLargestProfileSamples) {
+        throw UsageError("the line has " + std::to_string(steps + 1) + " samples; at most " +
+                         std::to_string(kLargestProfileSamples) + " are fitted");
+    }
+    std::vector<Point> points;
+    for (int i = 0; i <= steps; ++i) {
+        const double t = steps == 0 ? 0.0 : static_cast<double>(i) / steps;
+        points.push_back({static_cast<int>(std::lround(from.x + (to.x - from.x) * t)),
+                          static_cast<int>(std::lround(from.y + (to.y - from.y) * t))});
+    }
+    return points;
+}
+
+// The share of the open field at each point, read row by row down the points' rows.
+std::vector<Vector3> sharesAt(const OpenedPhotos& photos, const std::vector<Point>& points) {
+    int left = points.front().x, right = left, top = points.front().y, bottom = top;
+    for (const Point& p : points) {
+        left = std::min(left, p.x);
+        right = std::max(right, p.x);
+        top = std::min(top, p.y);
+        bottom = std::max(bottom, p.y);
+    }
+    const MapCalibration calibration = calibrationOf(photos.sources());
+    std::vector<const Photograph*> images{&photos.image};
+    if (photos.flat) {
+        images.push_back(&*photos.flat);
+    }
+    std::vector<Vector3> shares(points.size());
+    readRows(images, left, top, right - left + 1, bottom - top + 1,
+             [&](int y, const std::vector<std::vector<unsigned>>& rows) {
+                 for (std::size_t i = 0; i < points.size(); ++i) {
+                     if (points[i].y == y) {
+                         const std::size_t at = 3 * static_cast<std::size_t>(points[i].x - left);
+                         shares[i] = calibration.plain.share(
+                             &rows[0][at], photos.flat ? &rows[1][at] : nullptr);
+                     }
+                 }
+             });
+    return shares;
+}
+
+Rgb8 eightBitOf(const Vector3& linear) {
+    return {eightBitLevel(encodeSrgb(std::min(1.0, linear[0]))),
+            eightBitLevel(encodeSrgb(std::min(1.0, linear[1]))),
+            eightBitLevel(encodeSrgb(std::min(1.0, linear[2])))};
+}
+
+}  // namespace
+
+std::vector<OptionDescription> profileOptions() { return descriptionsOf(table()); }
+
+int runProfile(const std::vector<std::string>& words) {
+    ProfileValues values;
+    const ReadCommandLine line =
+        applyCommandLine(table(), words, "mavo-chart profile", values, commandsTaking);
+    if (answeredHelpOrVersion(line, profileHelp)) {
+        return 0;
+    }
+    if (line.operands.size() != 1) {
+        throw UsageError(line.operands.empty()
+                             ? "profile needs an image: mavo-chart profile IMAGE --from X,Y --to X,Y"
+                             : "profile takes one image, not " + quotedArgument(line.operands[1]));
+    }
+    if (!values.from || !values.to) {
+        throw UsageError("profile needs the line: --from X,Y and --to X,Y");
+    }
+    const PhotoCharts charts = photoCharts(values, false);
+    const VipsLibrary library("mavo-chart");
+    const FontCachesRelease fonts;  // the legend's and the plots' text
+    const OpenedPhotos photos = openPhotos(line.operands.front(), values, std::nullopt);
+    for (const Point& end : {*values.from, *values.to}) {
+        if (end.x >= photos.image.width || end.y >= photos.image.height) {
+            throw UsageError("the line leaves the image of " + std::to_string(photos.image.width) +
+                             " x " + std::to_string(photos.image.height) + " pixels at " +
+                             std::to_string(end.x) + "," + std::to_string(end.y));
+        }
+    }
+    const std::vector<Point> points = pointsAlong(*values.from, *values.to);
+    const std::vector<Vector3> shares = sharesAt(photos, points);
+    const ComparedRows rows = rowsAsRendered(charts.rows);
+    std::vector<std::vector<double>> distances;
+    for (const Vector3& share : shares) {
+        distances.push_back(linearRowDistances(share, rows, charts.question.limits,
+                                               charts.question.comparison));
+    }
+    ProfileFit fit;
+    try {
+        fit = fitRisingProfile(distances);
+    } catch (const std::invalid_argument&) {
+        throw UsageError("no retardation fits the line: every sample is too dark to carry a hue "
+                         "or outside the limits");
+    }
+    std::vector<ProfileSample> samples;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        samples.push_back({points[i].x, points[i].y, eightBitOf(shares[i]),
+                           rows.retardationNm[fit.rows[i]], charts.rows[fit.rows[i]].shown,
+                           fit.distance[i]});
+    }
+    if (!values.output.empty()) {
+        const PlotFile format = plotFileOf(values.output, "the profile", true);
+        writeOutput(values.output, [&](std::FILE* file) {
+            if (format == PlotFile::csv) {
+                writeProfileCsv(samples, file);
+            } else {
+                writeProfilePlot(samples, format == PlotFile::svg ? PlotFormat::svg : PlotFormat::png,
+                                 file);
+            }
+        });
+    }
+    if (values.output != "-") {
+        const double endNm = samples.back().fittedNm;
+        std::printf("profile of %zu samples, %s\nstart %s nm, end %s nm, %s order, mean dE*ab %s\n",
+                    samples.size(), comparisonLine(values, charts.question).c_str(),
+                    numberText(samples.front().fittedNm).c_str(), numberText(endNm).c_str(),
+                    ordinal(interferenceOrder(endNm)).c_str(),
+                    numberText(std::round(100.0 * fit.meanDistance) / 100.0).c_str());
+    }
+    return 0;
+}
+
+}  // namespace mavo

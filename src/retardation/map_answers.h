@@ -1,0 +1,149 @@
+// The retardation of every pixel of a photograph, answered once per distinct colour: the nearest
+// place of the chart, the nearest of another order, and what makes the answer doubtful. The
+// answers are kept in a table shared by the threads of a map, so that a colour met a million times
+// costs one search of the chart's rows.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "retardation/lookup_answer.h"
+#include "retardation/pixel_calibration.h"
+#include "retardation/retardation_lookup.h"
+
+namespace mavo {
+
+// What makes a pixel's answer doubtful, one bit each.
+enum PixelFlag : unsigned {
+    kDarkPixel = 1,         // less light than kLeastHueLuminance of the open field: no hue to read
+    kClippedPixel = 2,      // a channel at the camera's full scale
+    kAmbiguousPixel = 4,    // a place of another order within the margin of the nearest
+    kUnlikePixel = 8,       // even the nearest is farther than kLikeColourDistance
+    kSubtractingPixel = 16  // a pair matched with the plate subtracting (informative)
+};
+
+// A candidate of another order this much farther than the nearest (ΔE*ab) or less makes the
+// answer ambiguous: some three just-noticeable differences, about what a camera's noise moves a
+// colour by.
+constexpr double kDefaultMarginDeltaE = 10.0;
+
+struct PixelAnswer {
+    int row = -1;       // the nearest row; -1: no answer (too dark at any brightness, no row)
+    int otherRow = -1;  // the nearest of another order; -1 when there is none
+    float distance = NAN;
+    float otherDistance = NAN;
+    unsigned flags = 0;
+
+    bool answered() const { return row >= 0; }
+};
+
+struct MapQuestion {
+    LookupLimits limits;
+    Comparison comparison = Comparison::asTheyAre;
+    double marginDeltaE = kDefaultMarginDeltaE;
+};
+
+// Thread-safe: any thread may ask, and each distinct key is searched for once (two threads that
+// meet a new key at the same moment may both search; they find the same). Whole answers, with
+// the other order's place and the distances, are kept per key in a hash table behind locks; the
+// nearest row and the flags alone, which is what a map's image needs, in a table of two bytes for
+// each of the 2^24 keys of a single colour, read and written without a lock.
+class MapAnswers {
+public:
+    // `rows` is the chart without the plate; `plate` (kept by reference) makes every answer a
+    // pair, matched as lookup --with-plate does.
+    MapAnswers(const std::vector<ChartRow>& rows, const PlateCharts* plate,
+               const MapQuestion& question);
+
+    bool pairs() const { return withPlate_ != nullptr; }
+    PixelAnswer answer(ColourKey plain) const;
+    PixelAnswer answer(ColourKey plain, ColourKey withPlate) const;
+    // The nearest row and the flags of a single colour (not of pairs), nothing else.
+    PixelAnswer brief(ColourKey plain) const;
+    // Starts fetching the brief answer of `plain` into the cache, a few pixels before it is read,
+    // so that the table's memory latencies overlap.
+    void prefetchBrief(ColourKey plain) const {
+        __builtin_prefetch(&briefs_[plain & 0xffffff]);
+    }
+    double retardationNm(int row) const { return plain_.retardationNm[row]; }
+    std::size_t distinctColours() const;
+
+private:
+    struct PlateRows {
+        ComparedRows adding;
+        ComparedRows subtracting;
+    };
+    PixelAnswer search(std::uint64_t key) const;
+    PixelAnswer cached(std::uint64_t key) const;
+
+    static constexpr std::size_t kShards = 64;
+    struct Shard {
+        std::mutex lock;
+        std::unordered_map<std::uint64_t, PixelAnswer> answers;
+    };
+    ComparedRows plain_;
+    std::unique_ptr<PlateRows> withPlate_;
+    MapQuestion question_;
+    mutable std::array<Shard, kShards> shards_;
+    // Per single-colour key: 0 not yet searched, else kKnown | flags << kFlagShift | row (kNoRow
+    // for no answer).
+    static constexpr std::uint16_t kKnown = 0x8000;
+    static constexpr int kFlagShift = 10;
+    static constexpr std::uint16_t kNoRow = 0x3ff;
+    std::unique_ptr<std::atomic<std::uint16_t>[]> briefs_;
+    mutable std::atomic<std::size_t> briefCount_{0};  // keys of briefs_ known
+};
+
+// The nearest row of `distance` and the nearest of another order, with the flags they give.
+PixelAnswer answerOfDistances(const std::vector<double>& distance,
+                              const std::vector<double>& retardationNm, double marginDeltaE);
+
+// One thread's few recent answers in front of the shared table: neighbouring pixels mostly repeat
+// a colour, and this spares them the table's lock.
+class RecentAnswers {
+public:
+    explicit RecentAnswers(const MapAnswers& answers);
+    PixelAnswer answer(ColourKey plain);
+    PixelAnswer answer(ColourKey plain, ColourKey withPlate);
+    const MapAnswers& shared() const { return answers_; }
+
+private:
+    static constexpr std::size_t kSlots = 4096;
+    struct Slot {
+        std::uint64_t key = ~std::uint64_t{0};
+        PixelAnswer answer;
+    };
+    const MapAnswers& answers_;
+    std::vector<Slot> slots_;
+};
+
+// The levels of the calibrations a map reads its pixels with: the photograph's, and the one with
+// the plate in for pairs.
+struct MapCalibration {
+    Calibration plain;
+    std::optional<Calibration> withPlate;
+};
+
+// A pixel's keys from its levels (three each; `flat` and `withPlate` may be null when not in
+// the map), and whether the camera clipped it.
+struct PixelKeys {
+    ColourKey plain;
+    ColourKey withPlate;
+    bool clipped;
+};
+PixelKeys pixelKeys(const MapCalibration& calibration, const unsigned* levels,
+                    const unsigned* flat, const unsigned* withPlate);
+
+// The pixel's answer, with the clipped flag of its own: whole, or (`brief`) its row and flags
+// alone. `pairs`: the keys hold a colour with the plate.
+PixelAnswer answerPixel(RecentAnswers& answers, const PixelKeys& keys, bool pairs,
+                        bool brief = false);
+
+}  // namespace mavo

@@ -1,0 +1,48 @@
+// What a map found, as a whole: pixels counted by flag, and the answered ones by retardation (one
+// count per chart row, so that the median and quartiles are exact), its histogram and its peaks.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "retardation/map_answers.h"
+
+namespace mavo {
+
+struct MapStatistics {
+    std::uint64_t pixels = 0;
+    std::uint64_t answered = 0;
+    std::uint64_t dark = 0;
+    std::uint64_t clipped = 0;
+    std::uint64_t ambiguous = 0;
+    std::uint64_t unlike = 0;
+    std::vector<std::uint64_t> rowCounts;  // answered pixels per chart row
+
+    MapStatistics();
+    void add(const PixelAnswer& answer);
+    void merge(const MapStatistics& other);
+};
+
+// The retardation below which the share `fraction` (0..1) of the answered pixels lies, the row's
+// own; NaN when none is answered.
+double retardationQuantileNm(const MapStatistics& statistics, double fraction);
+
+struct HistogramBin {
+    double fromNm;  // including
+    double toNm;    // excluding
+    std::uint64_t pixels;
+};
+
+// The answered pixels in bins of kHistogramBinNm from 0 nm to the chart's end; their counts add
+// up to the answered pixels.
+constexpr double kHistogramBinNm = 10.0;
+std::vector<HistogramBin> retardationHistogram(const MapStatistics& statistics);
+
+// The bins that hold more pixels than every other bin within kPeakReachNm on either side and at
+// least kLeastPeakShare of the fullest bin: the retardations the field is mostly made of, fullest
+// first, at most `count`.
+constexpr double kPeakReachNm = 50.0;
+constexpr double kLeastPeakShare = 0.1;
+std::vector<HistogramBin> histogramPeaks(const std::vector<HistogramBin>& bins, int count);
+
+}  // namespace mavo

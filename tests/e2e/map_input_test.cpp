@@ -1,0 +1,124 @@
+// What mavo-chart map and profile refuse, and how: one line on standard error, status 2, nothing
+// on standard output and no file written. And an alpha band, which is dropped with a note.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <fstream>
+#include <sys/stat.h>
+
+#include "e2e/map_run.h"
+#include "support/text_files.h"
+
+namespace mavo::testing {
+namespace {
+
+bool exists(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0;
+}
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+unsigned char level(int x, int y, int band) {
+    return static_cast<unsigned char>(40 + 3 * x + 5 * y + 30 * band);
+}
+
+// A PNG whose header declares `width` x `height` pixels, with an empty zlib stream for them.
+std::string pngDeclaring(std::uint32_t width, std::uint32_t height) {
+    auto bigEndian = [](std::uint32_t value) {
+        return std::string{static_cast<char>(value >> 24), static_cast<char>(value >> 16),
+                           static_cast<char>(value >> 8), static_cast<char>(value)};
+    };
+    auto chunk = [&](const std::string& typeAndData) {
+        const auto crc = static_cast<std::uint32_t>(
+            crc32(0, reinterpret_cast<const Bytef*>(typeAndData.data()), typeAndData.size()));
+        return bigEndian(static_cast<std::uint32_t>(typeAndData.size() - 4)) + typeAndData +
+               bigEndian(crc);
+    };
+    return std::string("\x89PNG\r\n\x1a\n", 8) +
+           chunk("IHDR" + bigEndian(width) + bigEndian(height) +
+                 std::string("\x08\x02\x00\x00\x00", 5)) +
+           chunk("IDAT" + std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) +
+           chunk("IEND");
+}
+
+TEST(MapInput, RefusedWithOneLineAndNothingWritten) {
+    TempDir dir;
+    const std::string good = dir.path() + "/good.png";
+    writeImage(good, 40, 30, 3, level);
+    const std::string whole = readFile(good);
+    writeBytes(dir.path() + "/empty.png", "");
+    writeBytes(dir.path() + "/truncated.png", whole.substr(0, whole.size() / 2));
+    std::string corrupt = whole;
+    for (std::size_t i = 60; i < corrupt.size() - 20; i += 7) {
+        corrupt[i] = static_cast<char>(corrupt[i] ^ 0x5a);
+    }
+    writeBytes(dir.path() + "/corrupt.png", corrupt);
+    writeBytes(dir.path() + "/text.png", "not an image at all\n");
+    writeBytes(dir.path() + "/huge.png", pngDeclaring(999999, 20000));
+    writeImage(dir.path() + "/grey.png", 40, 30, 1, level);
+    writeImage(dir.path() + "/grey_alpha.png", 40, 30, 2, level);
+    writeImage(dir.path() + "/cmyk.tif", 40, 30, 4, level, true);
+    writeImage(dir.path() + "/small.png", 39, 30, 3, level);
+    const std::string out = dir.path() + "/map.tif";
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        const char* reason;
+    } cases[] = {
+        {"missing", {"map", dir.path() + "/none.png"}, "No such file"},
+        {"empty", {"map", dir.path() + "/empty.png"}, "is empty"},
+        {"truncated", {"map", dir.path() + "/truncated.png"}, "png"},
+        {"corrupt", {"map", dir.path() + "/corrupt.png"}, "png"},
+        {"not an image", {"map", dir.path() + "/text.png"}, "not an image libvips can read"},
+        {"declared too large", {"map", dir.path() + "/huge.png"}, "999999 x 20000"},
+        {"grey", {"map", dir.path() + "/grey.png"}, "has no colour"},
+        {"grey with alpha", {"map", dir.path() + "/grey_alpha.png"}, "has no colour"},
+        {"cmyk", {"map", dir.path() + "/cmyk.tif"}, "CMYK"},
+        {"flat of another size", {"map", good, "--flat", dir.path() + "/small.png"},
+         "--flat image is 39 x 30"},
+        {"plate of another size",
+         {"map", good, "--plate", "530", "--with-plate", dir.path() + "/small.png"},
+         "--with-plate image is 39 x 30"},
+        {"with-plate without plate", {"map", good, "--with-plate", good}, "needs --plate"},
+        {"birefringence without thickness", {"map", good, "--quantity", "birefringence"},
+         "needs --thickness"},
+        {"crop beyond the image", {"map", good, "--crop", "30,20,20,20", "--output",
+                                   dir.path() + "/map.csv"}, "beyond the image"},
+        {"profile leaving the image", {"profile", good, "--from", "0,0", "--to", "40,10"},
+         "leaves the image"},
+        {"profile of a grey image", {"profile", dir.path() + "/grey.png", "--from", "0,0",
+                                     "--to", "10,10"}, "has no colour"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments = c.arguments;
+        if (arguments.front() == "map" &&
+            std::find(arguments.begin(), arguments.end(), "--output") == arguments.end()) {
+            arguments.insert(arguments.end(), {"--output", out});
+        }
+        expectRefusal(runChart(arguments), c.reason);
+        EXPECT_FALSE(exists(out));
+        EXPECT_FALSE(exists(dir.path() + "/map.csv"));
+    }
+}
+
+// An alpha band is dropped: the map is the one of the colours alone, and a note says so.
+TEST(MapInput, AlphaIsDroppedWithANote) {
+    TempDir dir;
+    writeImage(dir.path() + "/rgb.png", 20, 10, 3, level);
+    writeImage(dir.path() + "/rgba.png", 20, 10, 4,
+               [](int x, int y, int band) { return band == 3 ? 100 : level(x, y, band); });
+    const ChartRun plain = runChart({"map", dir.path() + "/rgb.png", "--output", "-"});
+    const ChartRun alpha = runChart({"map", dir.path() + "/rgba.png", "--output", "-"});
+    ASSERT_EQ(plain.status, 0) << plain.errors;
+    ASSERT_EQ(alpha.status, 0) << alpha.errors;
+    EXPECT_EQ(alpha.output, plain.output);
+    EXPECT_EQ(plain.errors, "");
+    EXPECT_NE(alpha.errors.find("alpha band is dropped"), std::string::npos) << alpha.errors;
+}
+
+}  // namespace
+}  // namespace mavo::testing

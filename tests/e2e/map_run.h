@@ -1,0 +1,41 @@
+// Running mavo-chart map and profile on the tests' photographs and reading what they answer.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "e2e/chart_run.h"
+#include "e2e/photo_fields.h"
+
+namespace mavo::testing {
+
+// The chart the tests photograph through: srgb colours under D65, 2° observer, as the command
+// line "--illuminant d65" asks for.
+constexpr const char* kTestIlluminant = "d65";
+const std::vector<ChartRow>& testRows(double plateNm = 0.0);
+
+// One pixel of a map's CSV.
+struct MappedPixel {
+    int x = 0;
+    int y = 0;
+    double nm = 0.0;  // NaN without an answer
+    double distance = 0.0;
+    double otherNm = 0.0;  // the nearest of another order; NaN for none
+    double otherDistance = 0.0;
+    std::string flags;
+};
+std::vector<MappedPixel> readMapCsv(const std::string& text);
+
+// How far a map's answers are from the field's truth.
+struct MapErrors {
+    std::size_t answered = 0;
+    double medianNm = 0.0;          // of |answer - truth| over the answered pixels
+    double grossShare = 0.0;        // share of the answered pixels wrong by more than 100 nm
+    std::size_t grossUnflagged = 0; // of those, the ones not flagged ambiguous
+};
+MapErrors mapErrors(const Field& field, const std::vector<MappedPixel>& pixels);
+
+// The number after `label` in a summary ("answered 123 (...)" for "answered ").
+double summaryNumber(const std::string& summary, const std::string& label);
+
+}  // namespace mavo::testing

@@ -1,0 +1,258 @@
+// mavo-chart map on photographs made from the engine's own colours: its answers against the
+// fields' known retardations, with and without the plate, under other white balances, its files
+// read back, and the inputs it refuses.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+
+#include "e2e/map_run.h"
+#include "support/text_files.h"
+
+namespace mavo::testing {
+namespace {
+
+struct PhotoCase {
+    const char* name;
+    bool disc;  // rings from 20 nm at the centre; else a ramp from 20 nm at the left
+    int bits;
+    const char* extension;
+};
+
+Field fieldOf(const PhotoCase& c) {
+    return c.disc ? discField(150, 20.0, 2200.0) : rampField(440, 30, 20.0, 2200.0);
+}
+
+// The map of a photograph with its open field, as CSV.
+std::vector<MappedPixel> mapOf(const TempDir& dir, const Field& field, const Camera& camera,
+                               const std::string& extension,
+                               const std::vector<std::string>& more = {}) {
+    const std::string image = dir.path() + "/field" + extension;
+    const std::string open = dir.path() + "/open" + extension;
+    writeFieldPhoto(image, field, testRows(), camera);
+    writeOpenField(open, field.width, field.height, camera);
+    std::vector<std::string> arguments = {"map", image, "--flat", open, "--illuminant",
+                                          kTestIlluminant, "--output", dir.path() + "/map.csv"};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    const ChartRun run = runChart(arguments);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    return readMapCsv(readFile(dir.path() + "/map.csv"));
+}
+
+class MapAccuracy : public ::testing::TestWithParam<PhotoCase> {};
+
+TEST_P(MapAccuracy, AnswersTheFieldWithinAFewNanometres) {
+    const PhotoCase& c = GetParam();
+    TempDir dir;
+    Camera camera;
+    camera.bits = c.bits;
+    const Field field = fieldOf(c);
+    const MapErrors errors = mapErrors(field, mapOf(dir, field, camera, c.extension));
+    EXPECT_GT(errors.answered, field.nm.size() * 9 / 10);
+    EXPECT_LE(errors.medianNm, 3.0);
+    EXPECT_LE(errors.grossShare, 0.05);
+    EXPECT_EQ(errors.grossUnflagged, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Photographs, MapAccuracy,
+                         ::testing::Values(PhotoCase{"ramp_png", false, 8, ".png"},
+                                           PhotoCase{"disc_png", true, 8, ".png"},
+                                           PhotoCase{"ramp_tiff16", false, 16, ".tif"},
+                                           PhotoCase{"disc_tiff16", true, 16, ".tif"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The open field takes out the camera's white balance: the same field under other gains gives the
+// same answers.
+TEST(MapCalibration, WhiteBalanceChangesNoAnswer) {
+    const Field field = rampField(440, 20, 20.0, 2200.0);
+    TempDir neutralDir;
+    const std::vector<MappedPixel> neutral = mapOf(neutralDir, field, Camera{}, ".png");
+    const std::array<double, 3> gainSets[] = {{0.8, 1.0, 1.2}, {1.2, 0.8, 1.0}, {1.0, 1.2, 0.8}};
+    for (const auto& gains : gainSets) {
+        SCOPED_TRACE(std::to_string(gains[0]) + "," + std::to_string(gains[1]) + "," +
+                     std::to_string(gains[2]));
+        TempDir dir;
+        Camera camera;
+        camera.gains = gains;
+        camera.exposure = 0.75;  // the brightest channel at 0.9 of full scale
+        const std::vector<MappedPixel> balanced = mapOf(dir, field, camera, ".png");
+        ASSERT_EQ(balanced.size(), neutral.size());
+        std::vector<double> changes;
+        for (std::size_t i = 0; i < neutral.size(); ++i) {
+            if (!std::isnan(neutral[i].nm) && !std::isnan(balanced[i].nm)) {
+                changes.push_back(std::abs(balanced[i].nm - neutral[i].nm));
+            }
+        }
+        ASSERT_GT(changes.size(), neutral.size() * 9 / 10);
+        std::nth_element(changes.begin(), changes.begin() + changes.size() / 2, changes.end());
+        EXPECT_LE(changes[changes.size() / 2], 5.0);
+    }
+}
+
+// A grain seen without and with the plate, the plate's sense found per pixel.
+TEST(MapPairs, PlateOfEitherSignSettlesTheOrder) {
+    for (const double plateNm : {530.0, -530.0}) {
+        SCOPED_TRACE(plateNm);
+        TempDir dir;
+        const Field field = rampField(440, 20, 20.0, 2200.0);
+        Camera withPlate;
+        withPlate.seed = 99;
+        writeFieldPhoto(dir.path() + "/plate.png", field, testRows(plateNm), withPlate);
+        const std::string plate = std::to_string(static_cast<int>(plateNm));
+        const MapErrors errors = mapErrors(
+            field, mapOf(dir, field, Camera{}, ".png",
+                         {"--with-plate", dir.path() + "/plate.png", "--plate", plate}));
+        EXPECT_GT(errors.answered, field.nm.size() * 9 / 10);
+        EXPECT_LE(errors.medianNm, 3.0);
+        EXPECT_LE(errors.grossShare, 0.01);
+    }
+}
+
+// The same map in each of its files: the float TIFF holds the CSV's retardations (NaN where the
+// CSV has none), the histogram's bins hold the answered pixels the summary counts.
+TEST(MapFiles, TiffCsvAndHistogramAgree) {
+    TempDir dir;
+    const Field field = discField(60, 20.0, 2200.0);
+    writeFieldPhoto(dir.path() + "/field.png", field, testRows(), Camera{});
+    writeOpenField(dir.path() + "/open.png", field.width, field.height, Camera{});
+    const std::vector<std::string> common = {"map", dir.path() + "/field.png", "--flat",
+                                             dir.path() + "/open.png", "--illuminant",
+                                             kTestIlluminant};
+    auto with = [&](std::vector<std::string> more) {
+        std::vector<std::string> arguments = common;
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        return runChart(arguments);
+    };
+    const ChartRun tiff =
+        with({"--output", dir.path() + "/map.tif", "--histogram", dir.path() + "/hist.csv"});
+    ASSERT_EQ(tiff.status, 0) << tiff.errors;
+    const ChartRun csv = with({"--output", dir.path() + "/map.csv"});
+    ASSERT_EQ(csv.status, 0) << csv.errors;
+    EXPECT_EQ(tiff.output, csv.output);  // the same summary whichever the file
+
+    int width = 0;
+    int height = 0;
+    const std::vector<float> values = readFloatImage(dir.path() + "/map.tif", width, height);
+    ASSERT_EQ(width, field.width);
+    ASSERT_EQ(height, field.height);
+    const std::vector<MappedPixel> pixels = readMapCsv(readFile(dir.path() + "/map.csv"));
+    ASSERT_EQ(pixels.size(), values.size());
+    std::size_t answered = 0;
+    for (const MappedPixel& pixel : pixels) {
+        const float value = values[static_cast<std::size_t>(pixel.y) * width + pixel.x];
+        if (std::isnan(pixel.nm)) {
+            EXPECT_TRUE(std::isnan(value)) << pixel.x << "," << pixel.y;
+        } else {
+            ++answered;
+            EXPECT_FLOAT_EQ(value, static_cast<float>(pixel.nm)) << pixel.x << "," << pixel.y;
+        }
+    }
+    EXPECT_GT(answered, 0u);
+    EXPECT_EQ(summaryNumber(tiff.output, "answered "), static_cast<double>(answered));
+    std::uint64_t binned = 0;
+    const std::vector<std::string> bins = lines(readFile(dir.path() + "/hist.csv"));
+    ASSERT_GT(bins.size(), 1u);
+    EXPECT_EQ(bins.front(), "from_nm,to_nm,pixels");
+    for (std::size_t i = 1; i < bins.size(); ++i) {
+        binned += std::stoull(splitFields(bins[i]).at(2));
+    }
+    EXPECT_EQ(binned, answered);
+    for (const auto& plot : {std::pair<const char*, const char*>{"hist.svg", "<svg"},
+                             std::pair<const char*, const char*>{"hist.png", "\x89PNG"}}) {
+        SCOPED_TRACE(plot.first);
+        const ChartRun drawn = with({"--output", dir.path() + "/again.tif", "--histogram",
+                                     dir.path() + "/" + plot.first});
+        ASSERT_EQ(drawn.status, 0) << drawn.errors;
+        EXPECT_NE(readFile(dir.path() + "/" + plot.first).find(plot.second), std::string::npos);
+    }
+}
+
+// The birefringence the TIFF holds with --quantity birefringence is the retardation over
+// 1000 x thickness, pixel for pixel.
+TEST(MapFiles, BirefringenceIsRetardationOverThickness) {
+    TempDir dir;
+    const Field field = rampField(80, 4, 100.0, 900.0);
+    writeFieldPhoto(dir.path() + "/field.png", field, testRows(), Camera{});
+    writeOpenField(dir.path() + "/open.png", field.width, field.height, Camera{});
+    std::vector<std::vector<float>> maps;
+    for (const char* quantity : {"retardation", "birefringence"}) {
+        const std::string out = dir.path() + "/" + quantity + ".tif";
+        const ChartRun run =
+            runChart({"map", dir.path() + "/field.png", "--flat", dir.path() + "/open.png",
+                      "--thickness", "30", "--quantity", quantity, "--output", out});
+        ASSERT_EQ(run.status, 0) << run.errors;
+        int width = 0;
+        int height = 0;
+        maps.push_back(readFloatImage(out, width, height));
+    }
+    for (std::size_t i = 0; i < maps[0].size(); ++i) {
+        if (!std::isnan(maps[0][i])) {
+            EXPECT_NEAR(maps[1][i], maps[0][i] / 30000.0, 1e-7);
+        }
+    }
+}
+
+// The false-colour picture: the map's pixels above its legend, each in the colour its CSV line
+// calls for: black without an answer, grey when flagged ambiguous or unlike, else a colour of the
+// scale that grows brighter with the retardation (viridis runs from dark violet to yellow).
+TEST(MapFiles, FalseColoursFollowTheAnswers) {
+    TempDir dir;
+    const Field field = rampField(200, 6, 20.0, 2200.0);
+    writeFieldPhoto(dir.path() + "/field.png", field, testRows(), Camera{});
+    writeOpenField(dir.path() + "/open.png", field.width, field.height, Camera{});
+    for (const char* out : {"map.png", "map.csv"}) {
+        const ChartRun run = runChart({"map", dir.path() + "/field.png", "--flat",
+                                       dir.path() + "/open.png", "--output", dir.path() + "/" + out});
+        ASSERT_EQ(run.status, 0) << run.errors;
+    }
+    int width = 0;
+    int height = 0;
+    const std::vector<unsigned char> picture = readRgbImage(dir.path() + "/map.png", width, height);
+    ASSERT_GE(width, field.width);
+    ASSERT_GT(height, field.height);  // the legend below
+    double previousLuminance = -1.0;
+    double previousNm = -1.0;
+    for (const MappedPixel& pixel : readMapCsv(readFile(dir.path() + "/map.csv"))) {
+        const unsigned char* rgb = &picture[3 * (static_cast<std::size_t>(pixel.y) * width + pixel.x)];
+        const bool grey = rgb[0] == rgb[1] && rgb[1] == rgb[2];
+        SCOPED_TRACE(std::to_string(pixel.x) + "," + std::to_string(pixel.y) + " " + pixel.flags);
+        if (std::isnan(pixel.nm)) {
+            EXPECT_TRUE(grey && rgb[0] == 0);
+        } else if (pixel.flags.find("ambiguous") != std::string::npos ||
+                   pixel.flags.find("unlike") != std::string::npos) {
+            EXPECT_TRUE(grey && rgb[0] > 0);
+        } else {
+            EXPECT_FALSE(grey);
+            const double luminance = 0.2126 * rgb[0] + 0.7152 * rgb[1] + 0.0722 * rgb[2];
+            if (pixel.y == 0 && pixel.nm > previousNm + 50.0) {
+                EXPECT_GT(luminance, previousLuminance);
+                previousLuminance = luminance;
+                previousNm = pixel.nm;
+            }
+        }
+    }
+}
+
+// --max-birefringence with --thickness keeps every answer at or below 1000 x thickness x DN.
+TEST(MapLimits, MaxBirefringenceCapsTheRetardation) {
+    TempDir dir;
+    const Field field = rampField(200, 4, 20.0, 2200.0);
+    writeFieldPhoto(dir.path() + "/field.png", field, testRows(), Camera{});
+    writeOpenField(dir.path() + "/open.png", field.width, field.height, Camera{});
+    const ChartRun run = runChart({"map", dir.path() + "/field.png", "--flat",
+                                   dir.path() + "/open.png", "--thickness", "30",
+                                   "--max-birefringence", "0.02", "--output",
+                                   dir.path() + "/map.csv"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    std::size_t answered = 0;
+    for (const MappedPixel& pixel : readMapCsv(readFile(dir.path() + "/map.csv"))) {
+        if (!std::isnan(pixel.nm)) {
+            ++answered;
+            EXPECT_LE(pixel.nm, 600.0);
+        }
+    }
+    EXPECT_GT(answered, 0u);
+}
+
+}  // namespace
+}  // namespace mavo::testing

@@ -1,0 +1,80 @@
+// mavo-chart profile across wedges made from the engine's colours: the retardation it reaches at
+// the far end and its order, and the profile's files.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "e2e/map_run.h"
+#include "retardation/interference_order.h"
+#include "text/number_text.h"
+#include "support/text_files.h"
+
+namespace mavo::testing {
+namespace {
+
+constexpr int kWedgeWidth = 320;
+
+// The number after `label` and before " nm" in the profile's summary.
+double endOf(const std::string& summary) { return summaryNumber(summary, "end "); }
+
+TEST(Profile, FindsTheFarEndOfAWedge) {
+    for (const double endNm : {300.0, 800.0, 1400.0, 2000.0}) {
+        SCOPED_TRACE(endNm);
+        TempDir dir;
+        const Field wedge = rampField(kWedgeWidth, 9, 0.0, endNm);
+        Camera camera;
+        camera.seed = static_cast<unsigned>(endNm);
+        writeFieldPhoto(dir.path() + "/wedge.png", wedge, testRows(), camera);
+        writeOpenField(dir.path() + "/open.png", wedge.width, wedge.height, camera);
+        const ChartRun run =
+            runChart({"profile", dir.path() + "/wedge.png", "--flat", dir.path() + "/open.png",
+                      "--illuminant", kTestIlluminant, "--from", "0,4", "--to",
+                      std::to_string(kWedgeWidth - 1) + ",4"});
+        ASSERT_EQ(run.status, 0) << run.errors;
+        EXPECT_NEAR(endOf(run.output), endNm, 15.0) << run.output;
+        EXPECT_NE(run.output.find(ordinal(interferenceOrder(endNm)) + " order"),
+                  std::string::npos)
+            << run.output;
+    }
+}
+
+// The CSV has one line per pixel step, fitted retardations never decreasing, and its last
+// retardation is the summary's end.
+TEST(Profile, CsvFollowsTheLineAndNeverDecreases) {
+    TempDir dir;
+    const Field wedge = rampField(120, 60, 0.0, 900.0);
+    writeFieldPhoto(dir.path() + "/wedge.png", wedge, testRows(), Camera{});
+    writeOpenField(dir.path() + "/open.png", wedge.width, wedge.height, Camera{});
+    const std::vector<std::string> common = {"profile", dir.path() + "/wedge.png", "--flat",
+                                             dir.path() + "/open.png", "--from", "5,50", "--to",
+                                             "110,10"};
+    std::vector<std::string> withCsv = common;
+    withCsv.insert(withCsv.end(), {"--output", dir.path() + "/profile.csv"});
+    const ChartRun run = runChart(withCsv);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const std::vector<std::string> rows = lines(readFile(dir.path() + "/profile.csv"));
+    ASSERT_EQ(rows.size(), 1u + 106u);  // a header and max(|dx|, |dy|) + 1 samples
+    double previous = -1.0;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        const double nm = std::stod(splitFields(rows[i]).at(4));
+        EXPECT_GE(nm, previous) << rows[i];
+        previous = nm;
+    }
+    EXPECT_EQ(splitFields(rows[1]).at(1), "5");
+    EXPECT_EQ(splitFields(rows.back()).at(2), "10");
+    EXPECT_DOUBLE_EQ(previous, endOf(run.output));
+    for (const char* plot : {"profile.svg", "profile.png"}) {
+        SCOPED_TRACE(plot);
+        std::vector<std::string> withPlot = common;
+        withPlot.insert(withPlot.end(), {"--output", dir.path() + "/" + plot});
+        const ChartRun drawn = runChart(withPlot);
+        ASSERT_EQ(drawn.status, 0) << drawn.errors;
+        EXPECT_EQ(drawn.output, run.output);
+        const std::string bytes = readFile(dir.path() + "/" + plot);
+        EXPECT_NE(bytes.find(std::string(plot).find(".svg") != std::string::npos ? "<svg" : "PNG"),
+                  std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace mavo::testing

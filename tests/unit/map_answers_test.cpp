@@ -1,0 +1,282 @@
+// The map's values: a pixel's levels to its share of the open field, the answer per colour and
+// its flags, the table shared by threads, the statistics, and the rising profile's fit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <thread>
+
+#include "colorimetry/srgb_space.h"
+#include "retardation/map_answers.h"
+#include "retardation/map_statistics.h"
+#include "retardation/retardation_profile.h"
+
+namespace mavo {
+namespace {
+
+unsigned levelOf(double linear, int bits) {
+    const double fullScale = bits == 8 ? 255.0 : 65535.0;
+    return static_cast<unsigned>(std::lround(encodeSrgb(std::min(1.0, linear)) * fullScale));
+}
+
+// Whatever the exposure and white balance, image over open field gives back the share.
+TEST(Calibration, ImageOverOpenFieldIsTheShare) {
+    const Vector3 shares[] = {{0.05, 0.2, 0.6}, {0.9, 0.5, 0.1}, {0.3, 0.3, 0.3}};
+    const Vector3 cameras[] = {{1.0, 1.0, 1.0}, {0.64, 0.8, 0.96}, {0.96, 0.64, 0.8}};
+    for (int bits : {8, 16}) {
+        const Calibration calibration(bits, bits);
+        for (const Vector3& share : shares) {
+            for (const Vector3& camera : cameras) {
+                SCOPED_TRACE(std::to_string(bits) + " bits, share " + std::to_string(share[0]) +
+                             ", gain " + std::to_string(camera[0]));
+                unsigned levels[3];
+                unsigned open[3];
+                for (int c = 0; c < 3; ++c) {
+                    levels[c] = levelOf(share[c] * camera[c], bits);
+                    open[c] = levelOf(camera[c], bits);
+                }
+                const Vector3 measured = calibration.share(levels, open);
+                const Vector3 keyed = linearOfKey(calibration.key(levels, open));
+                for (int c = 0; c < 3; ++c) {
+                    // 8-bit levels and the key's 8 bits each round by up to half a level.
+                    EXPECT_NEAR(measured[c], share[c], 0.03 * share[c] + 0.002);
+                    EXPECT_NEAR(keyed[c], share[c], 0.05 * share[c] + 0.003);
+                }
+            }
+        }
+    }
+}
+
+TEST(Calibration, FullScaleIsClipped) {
+    const Calibration eight(8, 0);
+    const Calibration sixteen(16, 0);
+    const unsigned clipped8[] = {10, 255, 10};
+    const unsigned below8[] = {254, 254, 254};
+    const unsigned clipped16[] = {65535, 10, 10};
+    const unsigned below16[] = {255, 255, 255};
+    EXPECT_TRUE(eight.clipped(clipped8));
+    EXPECT_FALSE(eight.clipped(below8));
+    EXPECT_TRUE(sixteen.clipped(clipped16));
+    EXPECT_FALSE(sixteen.clipped(below16));  // 255 is dim at 16 bits
+}
+
+// Distances with two places: the nearest at row 100 (250 nm, 1st order), another at row 500
+// (1250 nm, 3rd order).
+std::vector<double> twoPlaces(double nearest, double other) {
+    std::vector<double> distance(kRetardationSteps, 60.0);
+    for (int i = 0; i < kRetardationSteps; ++i) {
+        distance[i] = std::min({60.0, nearest + std::abs(i - 100), other + std::abs(i - 500)});
+    }
+    return distance;
+}
+
+std::vector<double> chartNm() {
+    std::vector<double> nm;
+    for (int i = 0; i < kRetardationSteps; ++i) {
+        nm.push_back(retardationNm(i));
+    }
+    return nm;
+}
+
+TEST(MapAnswer, FlagsFromTheNearestAndTheOtherOrder) {
+    const struct {
+        const char* name;
+        double nearest, other, margin;
+        unsigned flags;
+    } cases[] = {
+        {"clear", 1.0, 9.0, 3.0, 0},
+        {"other order within the margin", 1.0, 3.5, 3.0, kAmbiguousPixel},
+        {"other order just beyond it", 1.0, 4.5, 3.0, 0},
+        {"a wider margin", 1.0, 9.0, 10.0, kAmbiguousPixel},
+        {"nothing alike", 12.0, 30.0, 3.0, kUnlikePixel},
+        {"nothing alike, and ambiguous", 12.0, 13.0, 3.0, kUnlikePixel | kAmbiguousPixel},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PixelAnswer answer = answerOfDistances(twoPlaces(c.nearest, c.other), chartNm(),
+                                                     c.margin);
+        EXPECT_EQ(answer.row, 100);
+        EXPECT_EQ(answer.otherRow, 500);
+        EXPECT_FLOAT_EQ(answer.distance, static_cast<float>(c.nearest));
+        EXPECT_FLOAT_EQ(answer.otherDistance, static_cast<float>(c.other));
+        EXPECT_EQ(answer.flags, c.flags);
+    }
+}
+
+TEST(MapAnswer, NoOtherOrderAndNoRow) {
+    std::vector<double> distance(kRetardationSteps, INFINITY);
+    EXPECT_FALSE(answerOfDistances(distance, chartNm(), 3.0).answered());
+    distance[100] = 2.0;
+    distance[150] = 1.0;  // 375 nm, the same 1st order
+    const PixelAnswer answer = answerOfDistances(distance, chartNm(), 3.0);
+    EXPECT_EQ(answer.row, 150);
+    EXPECT_EQ(answer.otherRow, -1);
+    EXPECT_EQ(answer.flags, 0u);
+}
+
+const std::vector<ChartRow>& rows() {
+    static const std::vector<ChartRow> chart = computeChartRows(ColourMode::srgb, 1, 1);
+    return chart;
+}
+
+ColourKey keyOfRow(int row) {
+    const ShareQuantiser quantiser;
+    const Rgb& rgb = rows()[row].rgb;
+    return quantiser.key({decodeSrgb(rgb.r), decodeSrgb(rgb.g), decodeSrgb(rgb.b)});
+}
+
+// A row's own colour is answered with a place within a neighbourhood of that row, in its order.
+TEST(MapAnswer, RowsOwnColourFindsTheRow) {
+    const MapAnswers answers(rows(), nullptr, MapQuestion{});
+    for (int row : {60, 140, 260, 420}) {
+        SCOPED_TRACE(row);
+        const PixelAnswer answer = answers.answer(keyOfRow(row));
+        ASSERT_TRUE(answer.answered());
+        EXPECT_LE(std::abs(answer.row - row), 4);
+        EXPECT_LT(answer.distance, 2.0f);
+    }
+}
+
+// Both tables give every thread the answer a fresh search gives (the brief one its row and flags),
+// through a thread's recent answers too, and search each key once.
+TEST(MapAnswer, SharedTablesAnswerAsASearch) {
+    std::vector<ColourKey> keys;
+    std::mt19937 random(5);
+    for (int i = 0; i < 300; ++i) {
+        keys.push_back(random() & 0xffffff);
+    }
+    const ComparedRows compared = rowsAsRendered(rows());
+    for (const bool brief : {false, true}) {
+        SCOPED_TRACE(brief ? "brief" : "whole");
+        const MapAnswers shared(rows(), nullptr, MapQuestion{});
+        std::vector<PixelAnswer> found[2];
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 2; ++t) {
+            threads.emplace_back([&, t] {
+                RecentAnswers recent(shared);
+                for (ColourKey key : keys) {
+                    found[t].push_back(answerPixel(recent, {key, 0, false}, false, brief));
+                }
+            });
+        }
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+        EXPECT_EQ(shared.distinctColours(), keys.size());
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            const PixelAnswer fresh = answerOfDistances(
+                linearRowDistances(linearOfKey(keys[i]), compared, {}, Comparison::asTheyAre),
+                compared.retardationNm, kDefaultMarginDeltaE);
+            for (const auto& answers : found) {
+                EXPECT_EQ(answers[i].row, fresh.row);
+                EXPECT_EQ(answers[i].flags & ~unsigned{kDarkPixel}, fresh.flags);
+                if (!brief) {
+                    EXPECT_EQ(answers[i].otherRow, fresh.otherRow);
+                    EXPECT_FLOAT_EQ(answers[i].distance, fresh.distance);
+                    EXPECT_FLOAT_EQ(answers[i].otherDistance, fresh.otherDistance);
+                }
+            }
+        }
+    }
+}
+
+// At any brightness a colour without light has no answer; as they are, it has one, flagged dark.
+TEST(MapAnswer, DarkColours) {
+    for (const Comparison comparison : {Comparison::asTheyAre, Comparison::anyBrightness}) {
+        SCOPED_TRACE(comparison == Comparison::asTheyAre ? "as they are" : "any brightness");
+        MapQuestion question;
+        question.comparison = comparison;
+        const MapAnswers answers(rows(), nullptr, question);
+        const PixelAnswer black = answers.answer(0x000000);
+        EXPECT_EQ(black.answered(), comparison == Comparison::asTheyAre);
+        EXPECT_NE(black.flags & kDarkPixel, 0u);
+        EXPECT_EQ(answers.answer(keyOfRow(300)).flags & kDarkPixel, 0u);
+    }
+}
+
+TEST(MapStatistics, QuantilesHistogramAndMerge) {
+    std::mt19937 random(11);
+    std::vector<int> answeredRows;
+    MapStatistics halves[2];
+    for (int i = 0; i < 5000; ++i) {
+        PixelAnswer answer;
+        // Two crowds, about 300 nm and 1200 nm, and some pixels without an answer.
+        answer.row = i % 10 == 0 ? -1 : static_cast<int>(i % 3 == 0 ? 120 + random() % 8
+                                                                     : 480 + random() % 8);
+        answer.flags = i % 10 == 0 ? kDarkPixel : (i % 7 == 0 ? kAmbiguousPixel : 0u);
+        halves[i % 2].add(answer);
+        if (answer.row >= 0) {
+            answeredRows.push_back(answer.row);
+        }
+    }
+    MapStatistics statistics = halves[0];
+    statistics.merge(halves[1]);
+    EXPECT_EQ(statistics.pixels, 5000u);
+    EXPECT_EQ(statistics.answered, answeredRows.size());
+    EXPECT_EQ(statistics.dark, 500u);
+    std::sort(answeredRows.begin(), answeredRows.end());
+    for (const double fraction : {0.25, 0.5, 0.75}) {
+        SCOPED_TRACE(fraction);
+        const std::size_t rank =
+            static_cast<std::size_t>(std::ceil(fraction * answeredRows.size())) - 1;
+        EXPECT_DOUBLE_EQ(retardationQuantileNm(statistics, fraction),
+                         retardationNm(answeredRows[rank]));
+    }
+    const std::vector<HistogramBin> bins = retardationHistogram(statistics);
+    std::uint64_t binned = 0;
+    for (const HistogramBin& bin : bins) {
+        binned += bin.pixels;
+        EXPECT_DOUBLE_EQ(bin.toNm - bin.fromNm, kHistogramBinNm);
+    }
+    EXPECT_EQ(binned, statistics.answered);
+    const std::vector<HistogramBin> peaks = histogramPeaks(bins, 5);
+    ASSERT_EQ(peaks.size(), 2u);
+    EXPECT_NEAR(peaks[0].fromNm, 1200.0, 20.0);  // the larger crowd first
+    EXPECT_NEAR(peaks[1].fromNm, 300.0, 20.0);
+    EXPECT_TRUE(std::isnan(retardationQuantileNm(MapStatistics{}, 0.5)));
+}
+
+// The least cost over every path that never goes down, by enumeration.
+double leastRisingCost(const std::vector<std::vector<double>>& d, std::size_t sample, int lowest) {
+    if (sample == d.size()) {
+        return 0.0;
+    }
+    double best = INFINITY;
+    for (int r = lowest; r < static_cast<int>(d[sample].size()); ++r) {
+        best = std::min(best, d[sample][r] + leastRisingCost(d, sample + 1, r));
+    }
+    return best;
+}
+
+TEST(RisingProfile, FitsTheLeastCostPathThatNeverDecreases) {
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> cost(0.0, 10.0);
+    for (int trial = 0; trial < 20; ++trial) {
+        SCOPED_TRACE(trial);
+        std::vector<std::vector<double>> d(6, std::vector<double>(7));
+        for (auto& sample : d) {
+            for (double& value : sample) {
+                value = cost(random);
+            }
+        }
+        d[2][0] = INFINITY;  // a row that takes no part
+        const ProfileFit fit = fitRisingProfile(d);
+        ASSERT_EQ(fit.rows.size(), d.size());
+        double total = 0.0;
+        for (std::size_t s = 0; s < d.size(); ++s) {
+            if (s > 0) {
+                EXPECT_GE(fit.rows[s], fit.rows[s - 1]);
+            }
+            EXPECT_DOUBLE_EQ(fit.distance[s], d[s][fit.rows[s]]);
+            total += fit.distance[s];
+        }
+        EXPECT_NEAR(total, leastRisingCost(d, 0, 0), 1e-9);
+        EXPECT_NEAR(fit.meanDistance, total / d.size(), 1e-9);
+    }
+    EXPECT_THROW(fitRisingProfile({}), std::invalid_argument);
+    EXPECT_THROW(fitRisingProfile({{INFINITY, INFINITY}}), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace mavo
