@@ -163,6 +163,18 @@ OpticsChoice withDispersion(OpticsChoice choice, const std::string& text) {
     return choice;
 }
 
+void requirePlatePair(const OpticsChoice& choice, const std::string& seen) {
+    const Microscope& microscope = choice.optics.microscope;
+    if (microscope.plateNm == 0.0) {
+        throw UsageError("--with-plate needs --plate NM, the plate the second " + seen +
+                         " was taken with");
+    }
+    if (std::abs(std::sin(microscope.azimuthDeg * 3.14159265358979323846 / 90.0)) < 1e-6) {
+        throw UsageError("--with-plate: at --azimuth " + numberText(microscope.azimuthDeg) +
+                         " the grain lies in extinction, where the plate cannot tell its sense");
+    }
+}
+
 void requireChartDispersion(const OpticsChoice& choice) {
     if (choice.optics.dispersion &&
         std::abs(choice.optics.dispersion->birefringenceAt(kReferenceWavelengthNm)) < 1e-5) {

@@ -43,6 +43,11 @@ double plateOf(const std::string& text);
 // quartz, calcite, or LAMBDA:DN,LAMBDA:DN,... (nm, birefringence).
 OpticsChoice withDispersion(OpticsChoice choice, const std::string& text);
 
+// A pair seen without and with the plate needs a plate, and a grain out of extinction, where the
+// plate can tell its sense. `seen` names the second sighting ("colour", "image"). Throws
+// UsageError.
+void requirePlatePair(const OpticsChoice& choice, const std::string& seen);
+
 // A chart's rows take their nominal retardation at 589.3 nm: refuses a dispersion with almost no
 // birefringence there. Throws UsageError.
 void requireChartDispersion(const OpticsChoice& choice);

@@ -118,15 +118,7 @@ int runLookup(const std::vector<std::string>& words) {
     question.birefringence = values.birefringence;
     Optics& optics = values.optics.optics;
     if (values.withPlate) {
-        if (optics.microscope.plateNm == 0.0) {
-            throw UsageError("--with-plate needs --plate NM, the plate the second colour was seen "
-                             "with");
-        }
-        if (std::abs(std::sin(optics.microscope.azimuthDeg * 3.14159265358979323846 / 90.0)) < 1e-6) {
-            throw UsageError("--with-plate: at --azimuth " +
-                             numberText(optics.microscope.azimuthDeg) +
-                             " the grain lies in extinction, where the plate cannot tell its sense");
-        }
+        requirePlatePair(values.optics, "colour");
         question.colourWithPlate = colourOfText(*values.withPlate);
     }
     requireChartDispersion(values.optics);

@@ -137,10 +137,7 @@ PhotoCharts photoCharts(const PhotoValues& values, bool pairs) {
     const ColourMode colours = values.light.coloursOr(ColourMode::srgb);
     Optics optics = values.optics.optics;
     if (pairs) {
-        if (optics.microscope.plateNm == 0.0) {
-            throw UsageError("--with-plate needs --plate NM, the plate the second image was "
-                             "taken with");
-        }
+        requirePlatePair(values.optics, "image");
         charts.plate = plateCharts(colours, values.light.illuminantCode,
                                    values.light.observerCode, optics);
         optics.microscope.plateNm = 0.0;  // the image itself is taken without the plate
