@@ -169,7 +169,7 @@ void requirePlatePair(const OpticsChoice& choice, const std::string& seen) {
         throw UsageError("--with-plate needs --plate NM, the plate the second " + seen +
                          " was taken with");
     }
-    if (std::abs(std::sin(microscope.azimuthDeg * 3.14159265358979323846 / 90.0)) < 1e-6) {
+    if (inExtinction(microscope.azimuthDeg)) {
         throw UsageError("--with-plate: at --azimuth " + numberText(microscope.azimuthDeg) +
                          " the grain lies in extinction, where the plate cannot tell its sense");
     }

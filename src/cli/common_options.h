@@ -57,6 +57,9 @@ ColourMode colourModeOf(const std::string& name);
 LookupLimits withOrders(LookupLimits limits, const std::string& text);
 LookupLimits withRange(LookupLimits limits, const std::string& text);
 
+// The largest birefringence any option takes: no mineral comes near it (rutile is below 0.3).
+constexpr double kLargestBirefringence = 1.0;
+
 // A thickness in micrometres, above 0 and at most a centimetre (far beyond any section, yet every
 // length on a chart stays a plain number). Throws UsageError that names `option`.
 constexpr double kLargestThicknessUm = 10000.0;
@@ -121,12 +124,30 @@ std::vector<Option<Values>> comparisonOptions() {
     };
 }
 
+// The values of every command that compares colours with the chart (lookup, map, profile): its
+// own values derive from these, and its table starts with comparedColourOptions<Values>().
+struct ColourComparisonValues {
+    Light light;
+    OpticsChoice optics;
+    LookupLimits limits;
+    Comparison comparison = Comparison::asTheyAre;
+    std::optional<double> thicknessUm;
+};
+
 // `first` followed by `then`: tables are put together from the shared parts and a command's own.
 template <class Values>
 std::vector<Option<Values>> joined(std::vector<Option<Values>> first,
                                    const std::vector<Option<Values>>& then) {
     first.insert(first.end(), then.begin(), then.end());
     return first;
+}
+
+// The light (srgb colours by default), the optics, the limits and the comparison.
+template <class Values>
+std::vector<Option<Values>> comparedColourOptions() {
+    return joined(joined(joined(lightOptions<Values>(ColourMode::srgb), opticsOptions<Values>()),
+                         limitOptions<Values>()),
+                  comparisonOptions<Values>());
 }
 
 }  // namespace mavo

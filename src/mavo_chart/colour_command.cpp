@@ -37,9 +37,10 @@ double retardationOfText(const std::string& text) {
 
 double birefringenceOfText(const std::string& text) {
     double value = 0.0;
-    if (!readNumber(text, value) || std::abs(value) > 1.0) {
-        throw UsageError("--birefringence needs a birefringence from -1 to 1, not " +
-                         quotedArgument(text));
+    if (!readNumber(text, value) || std::abs(value) > kLargestBirefringence) {
+        throw UsageError("--birefringence needs a birefringence from -" +
+                         numberText(kLargestBirefringence) + " to " +
+                         numberText(kLargestBirefringence) + ", not " + quotedArgument(text));
     }
     return value;
 }

@@ -18,18 +18,10 @@
 namespace mavo {
 namespace {
 
-struct LookupValues {
-    Light light;
-    OpticsChoice optics;
-    LookupLimits limits;
-    Comparison comparison = Comparison::asTheyAre;
-    std::optional<double> thicknessUm;
+struct LookupValues : ColourComparisonValues {
     std::optional<double> birefringence;
     std::optional<std::string> withPlate;  // the colour with the plate in, as given
 };
-
-// The largest birefringence a mineral has is below 0.3 (rutile); 1 leaves room for any.
-constexpr double kLargestBirefringence = 1.0;
 
 double birefringenceOfText(const std::string& text) {
     double value = 0.0;
@@ -53,10 +45,7 @@ Rgb8 colourOfText(const std::string& text) {
 
 const std::vector<Option<LookupValues>>& table() {
     static const std::vector<Option<LookupValues>> options = joined(
-        joined(joined(joined(lightOptions<LookupValues>(ColourMode::srgb),
-                             limitOptions<LookupValues>()),
-                      opticsOptions<LookupValues>()),
-               comparisonOptions<LookupValues>()),
+        comparedColourOptions<LookupValues>(),
         {{{"--with-plate", nullptr, OptionKind::value, "COLOUR2",
            "the same grain seen with the --plate in: each candidate must match both colours; "
            "both ways the grain's slow direction may lie are tried, and the table says which fits "

@@ -16,7 +16,6 @@ namespace {
 
 // A margin beyond this ΔE*ab would flag nearly every pixel.
 constexpr double kLargestMarginDeltaE = 50.0;
-constexpr double kLargestBirefringence = 1.0;
 // The open field's light changes over hundreds of pixels, its noise from pixel to pixel: a
 // Gaussian of this σ averages some 50 pixels' noise away and leaves the lighting.
 constexpr double kOpenFieldSmoothingPixels = 2.0;

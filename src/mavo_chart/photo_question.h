@@ -17,12 +17,7 @@
 namespace mavo {
 
 // A command's values derive from this, so that the shared options reach their members.
-struct PhotoValues {
-    Light light;
-    OpticsChoice optics;
-    LookupLimits limits;
-    Comparison comparison = Comparison::asTheyAre;
-    std::optional<double> thicknessUm;
+struct PhotoValues : ColourComparisonValues {
     std::optional<double> maxBirefringence;
     std::optional<std::string> flat;
     double marginDeltaE = kDefaultMarginDeltaE;
@@ -37,9 +32,7 @@ OptionDescription maxBirefringenceDescription();
 template <class Values>
 std::vector<Option<Values>> photoOptions() {
     return joined(
-        joined(joined(joined(lightOptions<Values>(ColourMode::srgb), opticsOptions<Values>()),
-                      limitOptions<Values>()),
-               comparisonOptions<Values>()),
+        comparedColourOptions<Values>(),
         {{flatDescription(), [](Values& v, const std::string& s) { v.flat = s; }},
          {marginDescription(),
           [](Values& v, const std::string& s) { v.marginDeltaE = marginOf(s); }},

@@ -50,6 +50,10 @@ bool plateAddsAt(double azimuthDeg, double plateNm) {
     return plateNm * std::sin(2.0 * radians(azimuthDeg)) > 0.0;
 }
 
+bool inExtinction(double azimuthDeg) {
+    return std::abs(std::sin(2.0 * radians(azimuthDeg))) < 1e-6;
+}
+
 RetardationTable rowRetardation(double nominalNm, const Optics& optics) {
     return optics.dispersion ? chartRowRetardation(nominalNm, *optics.dispersion)
                              : constantRetardation(nominalNm);

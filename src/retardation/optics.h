@@ -35,6 +35,9 @@ bool isClassicChart(const Optics& optics);
 // plate's): sin 2τ > 0; at 45° a positive plate adds, at 135° it subtracts.
 bool plateAddsAt(double azimuthDeg, double plateNm);
 
+// Whether a grain at this azimuth lies in extinction (sin 2τ = 0), where no plate meets it.
+bool inExtinction(double azimuthDeg);
+
 // Retardation in nm at each wavelength sample.
 using RetardationTable = SpectralTable;
 
