@@ -130,7 +130,7 @@ struct ColourComparisonValues {
     Light light;
     OpticsChoice optics;
     LookupLimits limits;
-    Comparison comparison = Comparison::asTheyAre;
+    Comparison comparison = Comparison::dimmed;
     std::optional<double> thicknessUm;
 };
 

@@ -33,6 +33,13 @@ Rgb8 viridis(double fraction) {
             between(from.blue, to.blue, t)};
 }
 
+Rgb8 paled(const Rgb8& colour) {
+    const auto half = [](unsigned char level) {
+        return static_cast<unsigned char>((level + 256) / 2);
+    };
+    return {half(colour.red), half(colour.green), half(colour.blue)};
+}
+
 Rgb8 mapColour(double retardationNm, unsigned flags, double lowestNm, double highestNm) {
     if (std::isnan(retardationNm)) {
         return kNoAnswerColour;
@@ -41,7 +48,8 @@ Rgb8 mapColour(double retardationNm, unsigned flags, double lowestNm, double hig
         return kDoubtfulColour;
     }
     const double span = highestNm - lowestNm;
-    return viridis(span > 0.0 ? (retardationNm - lowestNm) / span : 0.0);
+    const Rgb8 colour = viridis(span > 0.0 ? (retardationNm - lowestNm) / span : 0.0);
+    return (flags & kLowerBoundPixel) != 0 ? paled(colour) : colour;
 }
 
 }  // namespace mavo

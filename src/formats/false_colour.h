@@ -14,8 +14,12 @@ Rgb8 viridis(double fraction);
 constexpr Rgb8 kNoAnswerColour{0, 0, 0};
 constexpr Rgb8 kDoubtfulColour{128, 128, 128};
 
-// A pixel's colour: its retardation (NaN for none) along lowestNm..highestNm, or one of the two
-// above as its flags say.
+// A lower bound (a first-order grey that a dimmer, thicker grain shows too): its viridis colour
+// paled halfway to white.
+Rgb8 paled(const Rgb8& colour);
+
+// A pixel's colour: its retardation (NaN for none) along lowestNm..highestNm, paled for a lower
+// bound, or one of the two above as its flags say.
 Rgb8 mapColour(double retardationNm, unsigned flags, double lowestNm, double highestNm);
 
 }  // namespace mavo

@@ -25,7 +25,8 @@ std::string flagNames(unsigned flags) {
                   {kClippedPixel, "clipped"},
                   {kAmbiguousPixel, "ambiguous"},
                   {kUnlikePixel, "unlike"},
-                  {kSubtractingPixel, "subtracting"}};
+                  {kSubtractingPixel, "subtracting"},
+                  {kLowerBoundPixel, "lower-bound"}};
     std::string text;
     for (const auto& entry : kNames) {
         if ((flags & entry.flag) != 0) {

@@ -15,7 +15,7 @@
 namespace mavo {
 namespace {
 
-constexpr int kLegendHeight = 64;
+constexpr int kLegendHeight = 84;
 constexpr int kLeastLegendWidth = 480;
 constexpr int kMargin = 12;
 constexpr int kBarHeight = 16;
@@ -34,7 +34,7 @@ std::string valueText(double value) {
 void drawLegend(cairo_t* cr, int width, const LegendScale& scale) {
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
-    const int swatches = 200;  // room at the right for the two colours apart
+    const int swatches = 200;  // room at the right for the colours apart
     const int barWidth = width - 2 * kMargin - swatches;
     for (int x = 0; x < barWidth; ++x) {
         setColour(cr, viridis(static_cast<double>(x) / std::max(1, barWidth - 1)));
@@ -63,8 +63,10 @@ void drawLegend(cairo_t* cr, int width, const LegendScale& scale) {
     const struct {
         Rgb8 colour;
         const char* meaning;
-    } apart[] = {{kNoAnswerColour, "no answer"}, {kDoubtfulColour, "ambiguous or unlike"}};
-    for (int i = 0; i < 2; ++i) {
+    } apart[] = {{kNoAnswerColour, "no answer"},
+                 {kDoubtfulColour, "ambiguous or unlike"},
+                 {paled(viridis(0.5)), "pale: lower bound"}};
+    for (int i = 0; i < 3; ++i) {
         const double x = width - swatches + kMargin;
         const double y = kMargin + i * (kBarHeight + 6);
         setColour(cr, apart[i].colour);

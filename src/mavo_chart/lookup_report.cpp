@@ -25,6 +25,9 @@ std::string comparisonText(const LookupQuestion& question) {
         return "each row brought to the luminance of " + hexColour(question.colour) +
                " (any brightness)";
     }
+    if (question.comparison == Comparison::dimmed) {
+        return "rows as they are or dimmed (a grain off the diagonal)";
+    }
     return "rows as they are";
 }
 
@@ -128,6 +131,16 @@ void printLookup(const LookupQuestion& question, const LookupSetting& setting,
             std::printf("    %s", hexColour(match.compared).c_str());
         }
         std::printf("\n");
+    }
+    if (!answer.candidates.empty() && answer.candidates.front().match.lowerBound) {
+        char retardation[32];
+        std::snprintf(retardation, sizeof retardation, "%.1f",
+                      answer.candidates.front().match.retardationNm);
+        warn(warnings, std::string("a grey of the first order: a grain off the diagonal shows it "
+                                   "dimmed, so ") +
+                           retardation +
+                           " nm is the least retardation that fits (the grain on the diagonal); "
+                           "turn the stage to its brightest to tell");
     }
     switch (answer.verdict) {
         case LookupVerdict::alike:

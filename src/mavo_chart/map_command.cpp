@@ -120,7 +120,9 @@ std::string mapHelp() {
           "the colours are compared at any brightness (--any-brightness).",
           "Each pixel may be flagged: dark (too little light to carry a hue), clipped (a channel "
           "at full scale), ambiguous (a place of another order within --margin of the nearest), "
-          "unlike (even the nearest is farther than dE*ab 10). The summary on standard output "
+          "unlike (even the nearest is farther than dE*ab 10), lower-bound (a grey of the first "
+          "order, which a grain off the diagonal shows dimmed: the least retardation that fits, "
+          "the grain on the diagonal; pale in the PNG). The summary on standard output "
           "counts them and gives the quartiles and peaks of the answered retardations."},
          mapOptions(),
          {"mavo-chart map section.png --flat open.png --output section.tif",
@@ -148,7 +150,7 @@ void printSummary(const MapValues& values, const MapQuestion& question, const Pi
     text += "flagged: dark " + std::to_string(statistics.dark) + ", clipped " +
             std::to_string(statistics.clipped) + ", ambiguous " +
             std::to_string(statistics.ambiguous) + ", unlike " + std::to_string(statistics.unlike) +
-            "\n";
+            ", lower-bound " + std::to_string(statistics.lowerBound) + "\n";
     if (statistics.answered > 0) {
         text += "retardation (nm): lower quartile " +
                 numberText(retardationQuantileNm(statistics, 0.25)) + ", median " +

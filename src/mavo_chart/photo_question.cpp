@@ -150,6 +150,9 @@ std::string comparisonLine(const PhotoValues& values, const MapQuestion& questio
     if (question.comparison == Comparison::asTheyAre) {
         return "compared as shares of the open field (--flat)";
     }
+    if (question.comparison == Comparison::dimmed) {
+        return "compared as shares of the open field (--flat), each row as it is or dimmed";
+    }
     return values.flat ? "compared at any brightness, after the open field (--flat)"
                        : "compared at any brightness (no --flat)";
 }

@@ -45,6 +45,38 @@ PixelAnswer answerOfDistances(const std::vector<double>& distance,
     return answer;
 }
 
+PixelAnswer dimmedAnswerOfDistances(const std::vector<double>& distance, const ComparedRows& rows,
+                                    const Vector3& colourLinear, double marginDeltaE) {
+    PixelAnswer answer = answerOfDistances(distance, rows.retardationNm, marginDeltaE);
+    if (answer.answered()) {
+        const LeastFit least = leastFittingRow(distance, rows, colourLinear, answer.row);
+        answer.row = least.row;
+        answer.distance = static_cast<float>(distance[least.row]);
+        answer.flags |= least.lowerBound ? kLowerBoundPixel : 0u;
+    }
+    return answer;
+}
+
+std::uint16_t MapAnswers::packBrief(const PixelAnswer& answer) {
+    unsigned packed = 0;
+    for (std::size_t i = 0; i < std::size(kBriefFlags); ++i) {
+        packed |= (answer.flags & kBriefFlags[i]) != 0 ? 1u << i : 0u;
+    }
+    return static_cast<std::uint16_t>(kKnown | (packed << kFlagShift) |
+                                      (answer.answered() ? answer.row : kNoRow));
+}
+
+PixelAnswer MapAnswers::unpackBrief(std::uint16_t value) {
+    PixelAnswer answer;
+    const int row = value & kNoRow;
+    answer.row = row == kNoRow ? -1 : row;
+    const unsigned packed = (value & ~kKnown) >> kFlagShift;
+    for (std::size_t i = 0; i < std::size(kBriefFlags); ++i) {
+        answer.flags |= (packed & (1u << i)) != 0 ? kBriefFlags[i] : 0u;
+    }
+    return answer;
+}
+
 MapAnswers::MapAnswers(const std::vector<ChartRow>& rows, const PlateCharts* plate,
                        const MapQuestion& question)
     : plain_(rowsAsRendered(rows)), question_(question) {
@@ -60,9 +92,7 @@ PixelAnswer MapAnswers::brief(ColourKey plain) const {
     std::atomic<std::uint16_t>& slot = briefs_[plain & 0xffffff];
     std::uint16_t value = slot.load(std::memory_order_relaxed);
     if (value == 0) {
-        const PixelAnswer found = search(plain);
-        const auto known = static_cast<std::uint16_t>(kKnown | (found.flags << kFlagShift) |
-                                                      (found.answered() ? found.row : kNoRow));
+        const std::uint16_t known = packBrief(search(plain));
         // Counted by the thread that fills the slot; one that searched the same key meanwhile
         // found the same.
         if (slot.compare_exchange_strong(value, known, std::memory_order_relaxed)) {
@@ -70,11 +100,7 @@ PixelAnswer MapAnswers::brief(ColourKey plain) const {
         }
         value = known;
     }
-    PixelAnswer answer;
-    const int row = value & kNoRow;
-    answer.row = row == kNoRow ? -1 : row;
-    answer.flags = (value & ~kKnown) >> kFlagShift;
-    return answer;
+    return unpackBrief(value);
 }
 
 PixelAnswer MapAnswers::search(std::uint64_t key) const {
@@ -87,15 +113,21 @@ PixelAnswer MapAnswers::search(std::uint64_t key) const {
         none.flags = kDarkPixel;
         return none;
     }
-    const std::vector<double> plain = linearRowDistances(linearOfKey(plainKey), plain_,
-                                                         question_.limits, question_.comparison);
+    const Vector3 plainColour = linearOfKey(plainKey);
+    const std::vector<double> plain =
+        linearRowDistances(plainColour, plain_, question_.limits, question_.comparison);
     if (!withPlate_) {
-        PixelAnswer answer = answerOfDistances(plain, plain_.retardationNm, question_.marginDeltaE);
+        PixelAnswer answer =
+            question_.comparison == Comparison::dimmed
+                ? dimmedAnswerOfDistances(plain, plain_, plainColour,
+                                          question_.marginDeltaE)
+                : answerOfDistances(plain, plain_.retardationNm, question_.marginDeltaE);
         answer.flags |= dark ? kDarkPixel : 0u;
         return answer;
     }
     // Each row with the sense of the plate that fits it better; the verdict on likeness looks at
-    // the worse of the two colours, as lookup's does.
+    // the worse of the two colours, as lookup's does. The plate's colour tells a dimmed grey from
+    // a thin one, so a pair's answer is the nearest.
     const Vector3 plateColour = linearOfKey(plateKey);
     const std::vector<double> adding = combinedDistances(
         plain, linearRowDistances(plateColour, withPlate_->adding, question_.limits,

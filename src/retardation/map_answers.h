@@ -8,12 +8,14 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
+#include "colorimetry/interference.h"
 #include "retardation/lookup_answer.h"
 #include "retardation/pixel_calibration.h"
 #include "retardation/retardation_lookup.h"
@@ -26,7 +28,9 @@ enum PixelFlag : unsigned {
     kClippedPixel = 2,      // a channel at the camera's full scale
     kAmbiguousPixel = 4,    // a place of another order within the margin of the nearest
     kUnlikePixel = 8,       // even the nearest is farther than kLikeColourDistance
-    kSubtractingPixel = 16  // a pair matched with the plate subtracting (informative)
+    kSubtractingPixel = 16,  // a pair matched with the plate subtracting (informative)
+    kLowerBoundPixel = 32    // a first-order grey that a dimmer grain of more retardation shows
+                             // too: the least retardation that fits, the grain on the diagonal
 };
 
 // A candidate of another order this much farther than the nearest (ΔE*ab) or less makes the
@@ -92,18 +96,30 @@ private:
     std::unique_ptr<PlateRows> withPlate_;
     MapQuestion question_;
     mutable std::array<Shard, kShards> shards_;
-    // Per single-colour key: 0 not yet searched, else kKnown | flags << kFlagShift | row (kNoRow
-    // for no answer).
+    // Per single-colour key: 0 not yet searched, else kKnown | packed flags << kFlagShift | row
+    // (kNoRow for no answer). The flags of a key alone are packed into kBriefFlagBits: clipped is
+    // a pixel's, subtracting a pair's.
     static constexpr std::uint16_t kKnown = 0x8000;
     static constexpr int kFlagShift = 10;
     static constexpr std::uint16_t kNoRow = 0x3ff;
+    static constexpr unsigned kBriefFlags[] = {kDarkPixel, kAmbiguousPixel, kUnlikePixel,
+                                               kLowerBoundPixel};
+    static_assert(kFlagShift + std::size(kBriefFlags) <= 15, "the flags reach the known bit");
+    static_assert(kRetardationSteps < kNoRow, "the row field holds every row and no-row");
+    static std::uint16_t packBrief(const PixelAnswer& answer);
+    static PixelAnswer unpackBrief(std::uint16_t value);
     std::unique_ptr<std::atomic<std::uint16_t>[]> briefs_;
     mutable std::atomic<std::size_t> briefCount_{0};  // keys of briefs_ known
 };
 
-// The nearest row of `distance` and the nearest of another order, with the flags they give.
+// The nearest row of `distance` and the nearest of another order, with the flags they give. In a
+// dimmed comparison, the answer is the least retardation that fits as well as the nearest.
 PixelAnswer answerOfDistances(const std::vector<double>& distance,
                               const std::vector<double>& retardationNm, double marginDeltaE);
+// The same for a dimmed comparison of `colourLinear`: the answer is the least retardation that
+// fits as well as the nearest (leastFittingRow).
+PixelAnswer dimmedAnswerOfDistances(const std::vector<double>& distance, const ComparedRows& rows,
+                                    const Vector3& colourLinear, double marginDeltaE);
 
 // One thread's few recent answers in front of the shared table: neighbouring pixels mostly repeat
 // a colour, and this spares them the table's lock.

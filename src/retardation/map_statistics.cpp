@@ -16,6 +16,7 @@ void MapStatistics::add(const PixelAnswer& answer) {
     clipped += (answer.flags & kClippedPixel) != 0;
     ambiguous += (answer.flags & kAmbiguousPixel) != 0;
     unlike += (answer.flags & kUnlikePixel) != 0;
+    lowerBound += (answer.flags & kLowerBoundPixel) != 0;
     if (answer.answered()) {
         ++answered;
         ++rowCounts[static_cast<std::size_t>(answer.row)];
@@ -29,6 +30,7 @@ void MapStatistics::merge(const MapStatistics& other) {
     clipped += other.clipped;
     ambiguous += other.ambiguous;
     unlike += other.unlike;
+    lowerBound += other.lowerBound;
     for (std::size_t i = 0; i < rowCounts.size(); ++i) {
         rowCounts[i] += other.rowCounts[i];
     }

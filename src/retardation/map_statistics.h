@@ -16,6 +16,7 @@ struct MapStatistics {
     std::uint64_t clipped = 0;
     std::uint64_t ambiguous = 0;
     std::uint64_t unlike = 0;
+    std::uint64_t lowerBound = 0;
     std::vector<std::uint64_t> rowCounts;  // answered pixels per chart row
 
     MapStatistics();

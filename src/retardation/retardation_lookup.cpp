@@ -29,6 +29,15 @@ bool anyRowWithin(const LookupLimits& limits) {
 
 namespace {
 
+// A row's linear colour dimmed to `luminance` when it is brighter; as it is otherwise.
+Vector3 dimmedTo(const Vector3& linear, double rowLuminance, double luminance) {
+    if (rowLuminance <= luminance) {
+        return linear;
+    }
+    const double scale = luminance / rowLuminance;
+    return {linear[0] * scale, linear[1] * scale, linear[2] * scale};
+}
+
 Rgb8 eightBitSrgb(const Vector3& linear) {
     return {eightBitLevel(encodeSrgb(linear[0])), eightBitLevel(encodeSrgb(linear[1])),
             eightBitLevel(encodeSrgb(linear[2]))};
@@ -41,6 +50,7 @@ ComparedRows comparedRows(const std::vector<ChartRow>& rows, LinearOf linearOf) 
         compared.retardationNm.push_back(row.retardationNm);
         compared.linear.push_back(linearOf(row));
         compared.lab.push_back(labFromLinearSrgb(compared.linear.back()));
+        compared.luminance.push_back(luminanceOfLinearSrgb(compared.linear.back()));
     }
     return compared;
 }
@@ -68,8 +78,14 @@ std::vector<double> linearRowDistances(const Vector3& colourLinear, const Compar
         if (!limits.admits(rows.retardationNm[i])) {
             continue;
         }
-        if (comparison == Comparison::asTheyAre) {
+        if (comparison == Comparison::asTheyAre ||
+            (comparison == Comparison::dimmed && rows.luminance[i] <= colourLuminance)) {
             distance[i] = deltaEab(target, rows.lab[i]);
+        } else if (comparison == Comparison::dimmed) {
+            const Lab dimmed = labFromLinearSrgb(
+                dimmedTo(rows.linear[i], rows.luminance[i], colourLuminance));
+            distance[i] = std::hypot(deltaEab(target, dimmed),
+                                     kDimmingWeight * (rows.lab[i].l - dimmed.l));
         } else if (const std::optional<Vector3> linear =
                        atLuminance(rows.linear[i], colourLuminance)) {
             distance[i] = deltaEab(target, labFromLinearSrgb(*linear));
@@ -89,12 +105,48 @@ RowDistances rowDistances(const Rgb8& colour, const std::vector<ChartRow>& rows,
         if (!std::isfinite(result.distance[i])) {
             continue;
         }
-        result.compared[i] =
-            comparison == Comparison::asTheyAre
-                ? rows[i].shown
-                : eightBitSrgb(*atLuminance(compared.linear[i], colourLuminance));
+        switch (comparison) {
+            case Comparison::asTheyAre:
+                result.compared[i] = rows[i].shown;
+                break;
+            case Comparison::dimmed:
+                result.compared[i] =
+                    compared.luminance[i] <= colourLuminance
+                        ? rows[i].shown
+                        : eightBitSrgb(dimmedTo(compared.linear[i], compared.luminance[i],
+                                                colourLuminance));
+                break;
+            case Comparison::anyBrightness:
+                result.compared[i] =
+                    eightBitSrgb(*atLuminance(compared.linear[i], colourLuminance));
+                break;
+        }
     }
     return result;
+}
+
+LeastFit leastFittingRow(const std::vector<double>& distance, const ComparedRows& rows,
+                         const Vector3& colourLinear, int nearest) {
+    const std::vector<double>& nm = rows.retardationNm;
+    const Lab colour = labFromLinearSrgb(colourLinear);
+    std::size_t low = static_cast<std::size_t>(nearest);
+    if (interferenceOrder(nm[low]) != 1 || std::hypot(colour.a, colour.b) > kGreyChroma) {
+        return {nearest, false};
+    }
+    const double fits = distance[low] + kFittingDeltaE;
+    const double colourLuminance = luminanceOfLinearSrgb(colourLinear);
+    if (rows.luminance[low] > colourLuminance) {
+        while (low > 0 && distance[low - 1] <= fits && rows.luminance[low - 1] >= colourLuminance) {
+            --low;
+        }
+    }
+    std::size_t high = static_cast<std::size_t>(nearest);
+    while (high + 1 < distance.size() && distance[high + 1] <= fits &&
+           interferenceOrder(nm[high + 1]) == 1) {
+        ++high;
+    }
+    return {static_cast<int>(low), static_cast<int>(low) < nearest ||
+                                       nm[high] - nm[low] >= kLowerBoundSpanNm};
 }
 
 bool toldAlike(double first, double second) {
@@ -133,11 +185,27 @@ std::vector<RetardationMatch> nearestRetardations(const Rgb8& colour,
                                                   const LookupLimits& limits,
                                                   Comparison comparison) {
     const RowDistances distances = rowDistances(colour, rows, limits, comparison);
+    std::vector<int> nearest = nearestRows(distances.distance, count);
+    bool lowerBound = false;
+    if (comparison == Comparison::dimmed && !nearest.empty()) {
+        const LeastFit least = leastFittingRow(distances.distance, rowsAsShown(rows),
+                                               linearFromSrgb(colour), nearest.front());
+        lowerBound = least.lowerBound;
+        // The least fitting row takes the nearest's place, and the places it stands for.
+        nearest.erase(std::remove_if(nearest.begin() + 1, nearest.end(),
+                                     [&](int row) {
+                                         return row >= least.row - kLookupNeighbourhoodRows &&
+                                                row <= nearest.front();
+                                     }),
+                      nearest.end());
+        nearest.front() = least.row;
+    }
     std::vector<RetardationMatch> matches;
-    for (int i : nearestRows(distances.distance, count)) {
+    for (int i : nearest) {
         const ChartRow& row = rows[i];
         matches.push_back({row.retardationNm, interferenceOrder(row.retardationNm),
-                           distances.distance[i], row.shown, distances.compared[i]});
+                           distances.distance[i], row.shown, distances.compared[i],
+                           lowerBound && matches.empty()});
     }
     return matches;
 }

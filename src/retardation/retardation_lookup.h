@@ -20,6 +20,7 @@ struct RetardationMatch {
     double distance;  // ΔE*ab between the colour and the row's colour as compared
     Rgb8 shown;       // the row's colour
     Rgb8 compared;    // the row's colour as compared: itself, or brought to the colour's luminance
+    bool lowerBound = false;  // a dimmed first-order grey: the least retardation that fits
 };
 
 // The retardations a lookup may answer: orders by interferenceOrder, and a span in nm, both
@@ -37,9 +38,12 @@ struct LookupLimits {
 bool anyRowWithin(const LookupLimits& limits);
 
 enum class Comparison {
-    asTheyAre,     // the colour against each row's colour
-    anyBrightness  // against each row's colour brought to the colour's luminance, as another
-                   // exposure of the same light; rows too dark to carry a hue are left out
+    asTheyAre,      // the colour against each row's colour
+    dimmed,         // against each row's colour as it is or dimmed to the colour's luminance,
+                    // never brightened: a grain off the diagonal passes the share sin²2τ ≤ 1 of
+                    // the light it passes there
+    anyBrightness   // against each row's colour brought to the colour's luminance, as another
+                    // exposure of the same light; rows too dark to carry a hue are left out
 };
 
 // Distances are told to two decimals; two distances that read the same there are a tie.
@@ -55,7 +59,8 @@ constexpr double kLikeColourDistance = 10.0;
 constexpr int kLookupNeighbourhoodRows = 10;
 
 // The `count` retardations whose colours are nearest to `colour`, nearest first (equal distances
-// by retardation), among the rows within `limits` (and, at any brightness, bright enough). Each is
+// by retardation), among the rows within `limits` (and, at any brightness, bright enough). In a
+// dimmed comparison the first is the least retardation that fits as well (leastFittingRow). Each is
 // the nearest such row within kLookupNeighbourhoodRows on either side (the first of them where
 // several share the distance), so the list names distinct places of the chart. After them comes
 // every further candidate that ties with the last: equally near retardations, of whatever order,
@@ -74,11 +79,13 @@ struct RowDistances {
 RowDistances rowDistances(const Rgb8& colour, const std::vector<ChartRow>& rows,
                           const LookupLimits& limits, Comparison comparison);
 
-// A chart's rows as the colours a comparison takes: each row's linear sRGB (0..1) and its CIELAB.
+// A chart's rows as the colours a comparison takes: each row's linear sRGB (0..1), its CIELAB and
+// its luminance.
 struct ComparedRows {
     std::vector<double> retardationNm;
     std::vector<Vector3> linear;
     std::vector<Lab> lab;
+    std::vector<double> luminance;
 };
 
 // The rows' 8-bit colours, as a colour typed or picked from a screen is compared.
@@ -97,6 +104,34 @@ std::vector<double> linearRowDistances(const Vector3& colourLinear, const Compar
 // where several share the distance), nearest first and equal distances by row; the first `count`
 // and every further one that ties with the last, told to kDistanceDecimals.
 std::vector<int> nearestRows(const std::vector<double>& distance, int count);
+
+// In a dimmed comparison, the lightness a row loses (ΔL*) counts against it with this weight
+// beside its ΔE*ab: of two rows that show a colour alike, the one dimmed less is the likelier,
+// since a grain at a random azimuth shows most of its light (sin²2τ has most of its weight near
+// 1), and a row's own colour is then found at its own place.
+constexpr double kDimmingWeight = 0.3;
+
+// A dimmed comparison cannot tell a grey of the first order dimmed from a thinner grain's grey on
+// the diagonal: rows within this ΔE*ab of the nearest, next to it in the first order, fit as well.
+constexpr double kFittingDeltaE = 3.0;
+// Fitting rows that reach this far above the least of them make its retardation a lower bound.
+constexpr double kLowerBoundSpanNm = 25.0;
+
+// A colour of at most this chroma (C*ab) is a grey: its hue tells little of its retardation.
+constexpr double kGreyChroma = 12.0;
+
+// The least retardation that fits as well as the nearest row `nearest` of a dimmed comparison of
+// `colourLinear`. For a grey whose nearest row lies in the first order and had to be dimmed, it
+// is the lowest row of the run around it within kFittingDeltaE of its distance that is still at
+// least as bright as the colour: the grain on the diagonal. Otherwise `nearest` itself.
+// `lowerBound` (greys of the first order): the answer lies below the nearest, or the run reaches
+// kLowerBoundSpanNm or more above it, so a grain off the diagonal may be thicker.
+struct LeastFit {
+    int row;
+    bool lowerBound;
+};
+LeastFit leastFittingRow(const std::vector<double>& distance, const ComparedRows& rows,
+                         const Vector3& colourLinear, int nearest);
 
 // Whether two distances read the same when told to kDistanceDecimals.
 bool toldAlike(double first, double second);

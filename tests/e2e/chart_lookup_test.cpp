@@ -94,12 +94,14 @@ double encode(double linear) {
     return linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1.0 / 2.4) - 0.055;
 }
 
-// `#rrggbb` with its light scaled by `share`, written R,G,B.
+// `#rrggbb` with its light scaled by `share`, written R,G,B; a channel clips at 255, as a
+// camera's does.
 std::string withLight(const std::string& hex, double share) {
     std::string decimal;
     for (int channel = 0; channel < 3; ++channel) {
         const int level = std::stoi(hex.substr(1 + 2 * channel, 2), nullptr, 16);
-        const long scaled = std::lround(255.0 * encode(share * decode(level / 255.0)));
+        const long scaled =
+            std::lround(255.0 * encode(std::min(1.0, share * decode(level / 255.0))));
         decimal += (channel > 0 ? "," : "") + std::to_string(scaled);
     }
     return decimal;
@@ -172,7 +174,7 @@ TEST(ChartLookup, ARowsChartColourIsFoundThereWithChartColours) {
 }
 
 // A photograph exposed for 60 % of the light records each channel's linear light at 60 %.
-TEST(ChartLookup, ARowsColourAtSixtyPercentOfItsLightIsFoundThereAtAnyBrightness) {
+TEST(ChartLookup, ARowsColourAtSixtyPercentOfItsLightIsFoundThereDimmedOrAtAnyBrightness) {
     for (const auto& [illuminant, row, colour] : placeColours()) {
         const std::string darker = withLight(colour, 0.6);
         SCOPED_TRACE(illuminant + " row " + std::to_string(row) + ": " + darker);
@@ -185,13 +187,35 @@ TEST(ChartLookup, ARowsColourAtSixtyPercentOfItsLightIsFoundThereAtAnyBrightness
         EXPECT_LT(found.answers[0].distance, 1.0) << found.output;
         EXPECT_EQ(found.errors, "");
 
-        // Compared as they are, the darker colour is far from its row: brightness was discounted.
-        const Lookup plain = lookUp(darker, {"--illuminant", illuminant});
-        ASSERT_EQ(plain.status, 0) << plain.errors;
-        EXPECT_EQ(plain.header.find("any brightness"), std::string::npos) << plain.header;
-        for (const Answer& answer : plain.answers) {
+        // By default a row may be dimmed, never brightened, as a grain off the diagonal shows
+        // its colour: the darker colour is found at its row too.
+        const Lookup dimmed = lookUp(darker, {"--illuminant", illuminant});
+        ASSERT_EQ(dimmed.status, 0) << dimmed.errors;
+        EXPECT_NE(dimmed.header.find("or dimmed"), std::string::npos) << dimmed.header;
+        ASSERT_FALSE(dimmed.answers.empty()) << dimmed.output;
+        // Its row is among the first two places: a pale colour of a higher order, dimmed less,
+        // may come first (a white of the first order at 60 % is also a fourth-order grey).
+        bool listed = false;
+        for (std::size_t i = 0; i < std::min<std::size_t>(2, dimmed.answers.size()); ++i) {
+            listed = listed || std::abs(dimmed.answers[i].nm - rowNm(row)) <= 5.0;
+        }
+        if (dimmed.errors.find("least retardation that fits") != std::string::npos) {
+            // A grey of the first order: the grain on the diagonal is thinner, a lower bound.
+            listed = listed || dimmed.answers[0].nm < rowNm(row);
+        }
+        EXPECT_TRUE(listed) << dimmed.output << dimmed.errors;
+
+        // Brightened, the colour is no match for its row, which is never brightened to it
+        // (unless the brightening clips: that is another colour).
+        const std::string brighterColour = withLight(colour, 1.3);
+        if (brighterColour.find("255") != std::string::npos) {
+            continue;
+        }
+        const Lookup brighter = lookUp(brighterColour, {"--illuminant", illuminant});
+        ASSERT_EQ(brighter.status, 0) << brighter.errors;
+        for (const Answer& answer : brighter.answers) {
             if (std::abs(answer.nm - rowNm(row)) <= 5.0) {
-                EXPECT_GT(answer.distance, 5.0) << plain.output;
+                EXPECT_GT(answer.distance, 5.0) << brighter.output;
             }
         }
     }

@@ -3,6 +3,7 @@
 // read back, and the inputs it refuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 
@@ -221,6 +222,9 @@ TEST(MapFiles, FalseColoursFollowTheAnswers) {
         } else if (pixel.flags.find("ambiguous") != std::string::npos ||
                    pixel.flags.find("unlike") != std::string::npos) {
             EXPECT_TRUE(grey && rgb[0] > 0);
+        } else if (pixel.flags.find("lower-bound") != std::string::npos) {
+            // Paled halfway to white: every channel in the upper half.
+            EXPECT_GE(std::min({rgb[0], rgb[1], rgb[2]}), 128);
         } else {
             EXPECT_FALSE(grey);
             const double luminance = 0.2126 * rgb[0] + 0.7152 * rgb[1] + 0.0722 * rgb[2];

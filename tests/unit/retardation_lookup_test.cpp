@@ -159,3 +159,64 @@ TEST(RetardationLookup, AnyBrightnessDiscountsExposureAndLeavesOutTheDarkRows) {
 
 }  // namespace
 }  // namespace mavo
+
+namespace mavo {
+namespace {
+
+// A grain off the diagonal passes a share a ≤ 1 of its light: the dimmed comparison finds its
+// row for every a down to a third, never brightens a row, and answers a grey of the first order
+// with the least retardation that fits, as a lower bound.
+TEST(DimmedComparison, ARowDimmedIsFoundThereAndARowBrightenedIsNot) {
+    const ComparedRows rows = rowsAsRendered(computeChartRows(ColourMode::srgb, 10, 1));
+    for (int row : {160, 212, 330, 560}) {  // first-order orange, red; second-order green, blue
+        for (double share : {1.0, 0.7, 0.4}) {
+            SCOPED_TRACE(testing::Message() << "row " << row << " at " << share);
+            const Vector3 seen{rows.linear[row][0] * share, rows.linear[row][1] * share,
+                               rows.linear[row][2] * share};
+            const std::vector<double> dimmed =
+                linearRowDistances(seen, rows, {}, Comparison::dimmed);
+            const std::vector<int> nearest = nearestRows(dimmed, 1);
+            ASSERT_FALSE(nearest.empty());
+            EXPECT_LE(std::abs(nearest.front() - row), 2);
+            // Only the lightness lost is counted against the row, with its weight.
+            EXPECT_NEAR(dimmed[row],
+                        kDimmingWeight * (rows.lab[row].l - labFromLinearSrgb(seen).l), 1e-9);
+        }
+        // Brighter than the row: the row is compared as it is.
+        const Vector3 brighter{std::min(1.0, rows.linear[row][0] * 1.3),
+                               std::min(1.0, rows.linear[row][1] * 1.3),
+                               std::min(1.0, rows.linear[row][2] * 1.3)};
+        EXPECT_EQ(linearRowDistances(brighter, rows, {}, Comparison::dimmed)[row],
+                  linearRowDistances(brighter, rows, {}, Comparison::asTheyAre)[row]);
+    }
+}
+
+TEST(DimmedComparison, AFirstOrderGreyIsAnsweredWithTheLeastRetardationThatFits) {
+    const ComparedRows rows = rowsAsRendered(computeChartRows(ColourMode::srgb, 10, 1));
+    // The grey of the first order at 200 nm, seen at half its light: a thinner grain on the
+    // diagonal shows it as well as this one.
+    const auto scaled = [](const Vector3& linear, double share) {
+        return Vector3{linear[0] * share, linear[1] * share, linear[2] * share};
+    };
+    const Vector3 grey = scaled(rows.linear[80], 0.5);
+    const std::vector<double> distance = linearRowDistances(grey, rows, {}, Comparison::dimmed);
+    const std::vector<int> nearest = nearestRows(distance, 1);
+    ASSERT_FALSE(nearest.empty());
+    const LeastFit least = leastFittingRow(distance, rows, grey, nearest.front());
+    EXPECT_TRUE(least.lowerBound);
+    EXPECT_LT(least.row, 80);
+    EXPECT_GE(rows.luminance[least.row], luminanceOfLinearSrgb(grey));  // never brightened
+    // A brighter grey reads as more retardation.
+    const Vector3 brighter = scaled(rows.linear[80], 0.8);
+    const std::vector<double> more = linearRowDistances(brighter, rows, {}, Comparison::dimmed);
+    EXPECT_GT(leastFittingRow(more, rows, brighter, nearestRows(more, 1).front()).row, least.row);
+    // A colour with a hue keeps its nearest row.
+    const std::vector<double> red =
+        linearRowDistances(rows.linear[212], rows, {}, Comparison::dimmed);
+    const LeastFit redFit = leastFittingRow(red, rows, rows.linear[212], 212);
+    EXPECT_EQ(redFit.row, 212);
+    EXPECT_FALSE(redFit.lowerBound);
+}
+
+}  // namespace
+}  // namespace mavo
