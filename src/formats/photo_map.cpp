@@ -121,9 +121,10 @@ int generate(VipsRegion* out, void* s, void* a, void*, gboolean*) {
 
 MapCalibration calibrationOf(const MapSources& sources) {
     const int flatBits = sources.flat != nullptr ? sources.flat->bits : 0;
-    MapCalibration calibration{Calibration(sources.image->bits, flatBits), std::nullopt};
+    MapCalibration calibration{Calibration(sources.image->bits, flatBits, sources.white),
+                               std::nullopt};
     if (sources.withPlate != nullptr) {
-        calibration.withPlate.emplace(sources.withPlate->bits, flatBits);
+        calibration.withPlate.emplace(sources.withPlate->bits, flatBits, sources.white);
     }
     return calibration;
 }

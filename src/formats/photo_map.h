@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "formats/vips_image.h"
 #include "retardation/map_answers.h"
@@ -13,11 +14,13 @@
 namespace mavo {
 
 // The photographs of one field: the specimen, and optionally its open field and the same field
-// with the plate in (all of one size).
+// with the plate in (all of one size). Without a photograph of the open field, `white` is its
+// light where it is known or estimated (each channel's linear light, 1 at full scale).
 struct MapSources {
     const Photograph* image = nullptr;
     const Photograph* flat = nullptr;
     const Photograph* withPlate = nullptr;
+    std::optional<Vector3> white;
 };
 
 // The calibration that the sources' bit depths call for.

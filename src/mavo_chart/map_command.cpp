@@ -139,11 +139,12 @@ std::string percentText(std::uint64_t part, std::uint64_t whole) {
            "%";
 }
 
-void printSummary(const MapValues& values, const MapQuestion& question, const PixelRect& rect,
+void printSummary(const MapValues& values, const MapQuestion& question,
+                  const OpenedPhotos& photos, const PixelRect& rect,
                   const MapStatistics& statistics, std::size_t distinctColours) {
     std::string text = "map of " + std::to_string(rect.width) + " x " +
                        std::to_string(rect.height) + " pixels, " +
-                       comparisonLine(values, question) + "\n";
+                       comparisonLine(values, question, photos) + "\n";
     text += "pixels " + std::to_string(statistics.pixels) + ", answered " +
             std::to_string(statistics.answered) + " (" +
             percentText(statistics.answered, statistics.pixels) + ")\n";
@@ -239,7 +240,8 @@ int runMap(const std::vector<std::string>& words) {
     const PhotoCharts charts = photoCharts(values, values.withPlate.has_value());
     const VipsLibrary library("mavo-chart");
     const FontCachesRelease fonts;  // the legend's and the plots' text
-    const OpenedPhotos photos = openPhotos(imagePath, values, values.withPlate);
+    OpenedPhotos photos = openPhotos(imagePath, values, values.withPlate);
+    findOpenField(imagePath, values, charts, photos);
     const PixelRect rect = rectOf(values, photos.image);
     const MapAnswers answers(charts.rows, charts.plate ? &*charts.plate : nullptr,
                              charts.question);
@@ -275,7 +277,8 @@ int runMap(const std::vector<std::string>& words) {
         writeHistogram(*values.histogram, statistics);
     }
     if (values.output != "-") {
-        printSummary(values, charts.question, rect, statistics, answers.distinctColours());
+        printSummary(values, charts.question, photos, rect, statistics,
+                     answers.distinctColours());
     }
     return 0;
 }

@@ -7,6 +7,8 @@
 #include <stdexcept>
 
 #include "cli/usage_error.h"
+#include "colorimetry/srgb_space.h"
+#include "formats/photo_samples.h"
 #include "output/output_file.h"
 #include "text/message_text.h"
 #include "text/number_text.h"
@@ -40,12 +42,34 @@ double maxBirefringenceOf(const std::string& text) {
     return value;
 }
 
+Vector3 whiteLevelsOf(const std::string& text) {
+    Vector3 levels{};
+    std::size_t start = 0;
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t end = i < 2 ? text.find(',', start) : text.size();
+        if (end == std::string::npos || !readNumber(text.substr(start, end - start), levels[i]) ||
+            !(levels[i] > 0.0)) {
+            throw UsageError("--white needs the open field's levels R,G,B, each above 0, not " +
+                             quotedArgument(text));
+        }
+        start = end + 1;
+    }
+    return levels;
+}
+
 OptionDescription flatDescription() {
     return {"--flat", nullptr, OptionKind::value, "IMAGE",
             "a photograph of the open field (no specimen, analyser out) with the same camera "
             "settings: each pixel is divided by it in linear light, which takes out exposure, "
-            "white balance and uneven lighting, and the colours are compared as they are. "
-            "Without it, the comparison is at any brightness (--any-brightness)"};
+            "white balance and uneven lighting. Without it (and --white), the open field's light "
+            "is estimated from the image itself"};
+}
+
+OptionDescription whiteDescription() {
+    return {"--white", nullptr, OptionKind::value, "R,G,B",
+            "the open field's levels with these camera settings, in the image's own levels "
+            "(0 to 255, or 65535 for 16 bits; above full scale where the open field would clip), "
+            "measured once: instead of --flat or the estimate"};
 }
 
 OptionDescription marginDescription() {
@@ -76,12 +100,13 @@ PlotFile plotFileOf(const std::string& path, const std::string& what, bool stand
 }
 
 MapSources OpenedPhotos::sources() const {
-    return {&image, flat ? &*flat : nullptr, withPlate ? &*withPlate : nullptr};
+    return {&image, flat ? &*flat : nullptr, withPlate ? &*withPlate : nullptr, white};
 }
 
 OpenedPhotos openPhotos(const std::string& imagePath, const PhotoValues& values,
                         const std::optional<std::string>& withPlatePath) {
-    OpenedPhotos photos{openPhotograph(imagePath, "the image"), std::nullopt, std::nullopt};
+    OpenedPhotos photos{openPhotograph(imagePath, "the image"), std::nullopt, std::nullopt,
+                        std::nullopt, false};
     if (values.flat) {
         photos.flat = openPhotograph(*values.flat, "--flat");
         smoothPhotograph(*photos.flat, kOpenFieldSmoothingPixels);
@@ -121,10 +146,10 @@ PhotoCharts photoCharts(const PhotoValues& values, bool pairs) {
         throw UsageError("--max-birefringence needs --thickness UM: the largest retardation is "
                          "1000 x thickness x birefringence");
     }
-    PhotoCharts charts{{}, std::nullopt, {values.limits, values.comparison, values.marginDeltaE}};
-    if (!values.flat) {
-        charts.question.comparison = Comparison::anyBrightness;
+    if (values.flat && values.whiteLevels) {
+        throw UsageError("--flat and --white both give the open field: give one");
     }
+    PhotoCharts charts{{}, std::nullopt, {values.limits, values.comparison, values.marginDeltaE}};
     if (values.maxBirefringence) {
         charts.question.limits.highestNm = std::min(
             charts.question.limits.highestNm, 1000.0 * *values.thicknessUm * *values.maxBirefringence);
@@ -146,15 +171,60 @@ PhotoCharts photoCharts(const PhotoValues& values, bool pairs) {
     return charts;
 }
 
-std::string comparisonLine(const PhotoValues& values, const MapQuestion& question) {
-    if (question.comparison == Comparison::asTheyAre) {
-        return "compared as shares of the open field (--flat)";
+void findOpenField(const std::string& imagePath, const PhotoValues& values,
+                   const PhotoCharts& charts, OpenedPhotos& photos) {
+    if (values.flat || charts.question.comparison == Comparison::anyBrightness) {
+        return;
     }
-    if (question.comparison == Comparison::dimmed) {
-        return "compared as shares of the open field (--flat), each row as it is or dimmed";
+    if (values.whiteLevels) {
+        const double fullScale = photos.image.bits == 16 ? 65535.0 : 255.0;
+        Vector3 white{};
+        for (int c = 0; c < 3; ++c) {
+            white[c] = decodeSrgb((*values.whiteLevels)[c] / fullScale);
+        }
+        photos.white = white;
+        return;
     }
-    return values.flat ? "compared at any brightness, after the open field (--flat)"
-                       : "compared at any brightness (no --flat)";
+    const LinearSamples samples = sampleLinearLight(openPhotograph(imagePath, "the image"));
+    try {
+        photos.white = estimateOpenField(samples, rowsAsRendered(charts.rows),
+                                         charts.question.limits)
+                           .white;
+        photos.whiteEstimated = true;
+    } catch (const std::invalid_argument&) {
+        throw std::runtime_error("cannot estimate the open field: the image " + imagePath +
+                                 " has no pixel bright enough to carry a hue and not clipped; "
+                                 "give --flat or --white");
+    }
+}
+
+std::string comparisonLine(const PhotoValues& values, const MapQuestion& question,
+                           const OpenedPhotos& photos) {
+    const std::string field = values.flat         ? "the open field (--flat)"
+                              : values.whiteLevels ? "the open field's levels (--white)"
+                                                   : "the open field estimated from the image";
+    std::string line;
+    switch (question.comparison) {
+        case Comparison::asTheyAre:
+            line = "compared as shares of " + field;
+            break;
+        case Comparison::dimmed:
+            line = "compared as shares of " + field + ", each row as it is or dimmed";
+            break;
+        case Comparison::anyBrightness:
+            line = values.flat ? "compared at any brightness, after the open field (--flat)"
+                               : "compared at any brightness (no --flat)";
+            break;
+    }
+    if (photos.whiteEstimated) {
+        const double fullScale = photos.image.bits == 16 ? 65535.0 : 255.0;
+        line += "\nopen field estimated at levels (--white) ";
+        for (int c = 0; c < 3; ++c) {
+            line += (c > 0 ? "," : "") +
+                    numberText(std::round(10.0 * fullScale * encodeSrgb((*photos.white)[c])) / 10.0);
+        }
+    }
+    return line;
 }
 
 }  // namespace mavo

@@ -20,12 +20,15 @@ namespace mavo {
 struct PhotoValues : ColourComparisonValues {
     std::optional<double> maxBirefringence;
     std::optional<std::string> flat;
+    std::optional<Vector3> whiteLevels;  // --white: the open field's levels, R, G, B
     double marginDeltaE = kDefaultMarginDeltaE;
 };
 
 double marginOf(const std::string& text);
 double maxBirefringenceOf(const std::string& text);
+Vector3 whiteLevelsOf(const std::string& text);
 OptionDescription flatDescription();
+OptionDescription whiteDescription();
 OptionDescription marginDescription();
 OptionDescription maxBirefringenceDescription();
 
@@ -34,6 +37,8 @@ std::vector<Option<Values>> photoOptions() {
     return joined(
         comparedColourOptions<Values>(),
         {{flatDescription(), [](Values& v, const std::string& s) { v.flat = s; }},
+         {whiteDescription(),
+          [](Values& v, const std::string& s) { v.whiteLevels = whiteLevelsOf(s); }},
          {marginDescription(),
           [](Values& v, const std::string& s) { v.marginDeltaE = marginOf(s); }},
          {maxBirefringenceDescription(),
@@ -45,11 +50,14 @@ std::vector<Option<Values>> photoOptions() {
 enum class PlotFile { svg, png, csv };
 PlotFile plotFileOf(const std::string& path, const std::string& what, bool standardOutput);
 
-// The photographs of a field, opened and checked: the same size each.
+// The photographs of a field, opened and checked: the same size each. Without a photograph of
+// the open field, `white` is its light, given or estimated (see openFieldOf).
 struct OpenedPhotos {
     Photograph image;
     std::optional<Photograph> flat;
     std::optional<Photograph> withPlate;
+    std::optional<Vector3> white;
+    bool whiteEstimated = false;
 
     MapSources sources() const;
 };
@@ -58,6 +66,14 @@ struct OpenedPhotos {
 // standard error when an alpha band is dropped. Throws std::runtime_error.
 OpenedPhotos openPhotos(const std::string& imagePath, const PhotoValues& values,
                         const std::optional<std::string>& withPlatePath);
+
+struct PhotoCharts;
+
+// Without a photograph of the open field and unless compared at any brightness: the open field's
+// light from --white, or estimated from IMAGE (opened once more to be sampled), kept in `photos`.
+// Throws std::runtime_error.
+void findOpenField(const std::string& imagePath, const PhotoValues& values,
+                   const PhotoCharts& charts, OpenedPhotos& photos);
 
 // The charts a photograph is compared with, and the question: the srgb colours unless --colours
 // says otherwise; at any brightness without a --flat. Throws UsageError for values that do not go
@@ -69,7 +85,9 @@ struct PhotoCharts {
 };
 PhotoCharts photoCharts(const PhotoValues& values, bool pairs);
 
-// One line that says how the colours were compared, for the summary.
-std::string comparisonLine(const PhotoValues& values, const MapQuestion& question);
+// One line that says how the colours were compared, for the summary; a second with the open
+// field's levels when they were estimated.
+std::string comparisonLine(const PhotoValues& values, const MapQuestion& question,
+                           const OpenedPhotos& photos);
 
 }  // namespace mavo

@@ -153,7 +153,8 @@ int runProfile(const std::vector<std::string>& words) {
     const PhotoCharts charts = photoCharts(values, false);
     const VipsLibrary library("mavo-chart");
     const FontCachesRelease fonts;  // the legend's and the plots' text
-    const OpenedPhotos photos = openPhotos(line.operands.front(), values, std::nullopt);
+    OpenedPhotos photos = openPhotos(line.operands.front(), values, std::nullopt);
+    findOpenField(line.operands.front(), values, charts, photos);
     for (const Point& end : {*values.from, *values.to}) {
         if (end.x >= photos.image.width || end.y >= photos.image.height) {
             throw UsageError("the line leaves the image of " + std::to_string(photos.image.width) +
@@ -196,7 +197,7 @@ int runProfile(const std::vector<std::string>& words) {
     if (values.output != "-") {
         const double endNm = samples.back().fittedNm;
         std::printf("profile of %zu samples, %s\nstart %s nm, end %s nm, %s order, mean dE*ab %s\n",
-                    samples.size(), comparisonLine(values, charts.question).c_str(),
+                    samples.size(), comparisonLine(values, charts.question, photos).c_str(),
                     numberText(samples.front().fittedNm).c_str(), numberText(endNm).c_str(),
                     ordinal(interferenceOrder(endNm)).c_str(),
                     numberText(std::round(100.0 * fit.meanDistance) / 100.0).c_str());

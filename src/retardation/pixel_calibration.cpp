@@ -32,7 +32,8 @@ ColourKey ShareQuantiser::key(const Vector3& share) const {
     return key;
 }
 
-Calibration::Calibration(int imageBits, int flatBits) : image_(imageBits) {
+Calibration::Calibration(int imageBits, int flatBits, const std::optional<Vector3>& white)
+    : image_(imageBits), white_(white) {
     if (flatBits != 0) {
         flat_.emplace(flatBits);
     }
@@ -46,6 +47,8 @@ Vector3 Calibration::share(const unsigned* levels, const unsigned* flatLevels) c
             // An open field of 0 gives NaN, which the key takes for black.
             const double open = flat_->linear(flatLevels[channel]);
             share[channel] = open > 0.0 ? share[channel] / open : NAN;
+        } else if (white_) {
+            share[channel] /= (*white_)[channel];
         }
     }
     return share;

@@ -42,8 +42,9 @@ private:
 // whether the camera ran out of scale.
 class Calibration {
 public:
-    // `flatBits` 0: no open field, the levels are taken as shares of full scale.
-    Calibration(int imageBits, int flatBits);
+    // `flatBits` 0: no photograph of the open field; its light is then `white` (each channel's
+    // linear light, 1 at full scale), or full scale where none is given.
+    Calibration(int imageBits, int flatBits, const std::optional<Vector3>& white = std::nullopt);
     Vector3 share(const unsigned* levels, const unsigned* flatLevels) const;
     ColourKey key(const unsigned* levels, const unsigned* flatLevels) const {
         return quantiser_.key(share(levels, flatLevels));
@@ -53,6 +54,7 @@ public:
 private:
     LevelDecoder image_;
     std::optional<LevelDecoder> flat_;
+    std::optional<Vector3> white_;
     ShareQuantiser quantiser_;
 };
 
