@@ -14,6 +14,7 @@
 #include "chart/chart_plan.h"
 #include "colorimetry/display_conversion.h"
 #include "colorimetry/interference.h"
+#include "mavo/chart_state.h"
 #include "e2e/chart_run.h"
 #include "e2e/mavo_process.h"
 #include "support/child_process.h"
