@@ -11,6 +11,7 @@
 #include "output/output_error.h"
 #include "output/output_file.h"
 #include "output/standard_streams.h"
+#include "text/file_name.h"
 #include "text/message_text.h"
 #include "text/number_text.h"
 #include "text/optics_text.h"

@@ -8,7 +8,6 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -264,19 +263,6 @@ void writeOutput(const std::string& path, const std::function<void(std::FILE*)>&
             replaceFile(target, path, write);
             return;
     }
-}
-
-bool hasExtension(const std::string& path, const std::string& extension) {
-    if (path.size() < extension.size()) {
-        return false;
-    }
-    const std::size_t start = path.size() - extension.size();
-    for (std::size_t i = 0; i < extension.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(path[start + i])) != extension[i]) {
-            return false;
-        }
-    }
-    return true;
 }
 
 }  // namespace mavo
