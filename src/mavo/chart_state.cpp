@@ -35,12 +35,8 @@ int weightColorMatching(int illuminantCode, int observerCode) {
     return 0;
 }
 
-void sumTristimulusRows() {
-    tristimulusRows = tristimulusSums(weightedCmf);
-}
+void sumTristimulusRows() { tristimulusRows = tristimulusSums(weightedCmf); }
 
-void convertAndNormalize() {
-    displayRows = normalizedDisplayRows(tristimulusRows);
-}
+void convertAndNormalize() { displayRows = normalizedDisplayRows(tristimulusRows); }
 
 }  // namespace mavo

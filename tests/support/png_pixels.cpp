@@ -23,7 +23,8 @@ PngPixels readPng(const std::string& path) {
     image.height = static_cast<int>(png.height);
     image.pixels.reserve(bytes.size() / 3);
     for (size_t i = 0; i < bytes.size(); i += 3) {
-        image.pixels.push_back(std::uint32_t{bytes[i]} << 16 | std::uint32_t{bytes[i + 1]} << 8 | bytes[i + 2]);
+        image.pixels.push_back(std::uint32_t{bytes[i]} << 16 | std::uint32_t{bytes[i + 1]} << 8 |
+                               bytes[i + 2]);
     }
     return image;
 }
