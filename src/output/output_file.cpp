@@ -246,7 +246,16 @@ bool isWrittenDirectly(const std::string& path) {
 void writeOutput(const std::string& path, const std::function<void(std::FILE*)>& write) {
     if (path == "-") {
         errno = 0;
-        write(stdout);
+        try {
+            write(stdout);
+        } catch (const std::exception&) {
+            // A writer that gave up because the stream failed is told by the stream's own
+            // reason, as for a file.
+            if (std::ferror(stdout) != 0) {
+                flushStandardOutput();  // throws OutputError naming standard output
+            }
+            throw;
+        }
         flushStandardOutput();
         return;
     }
