@@ -21,17 +21,17 @@ Display* canvasDisplay = nullptr;
 Window canvasWindow = 0;
 GC canvasGC = nullptr;
 
-int weightColorMatching(int illuminantCode, int observerCode) {
-    const ObserverTable* observer = observerTable(observerCode);
-    if (observer == nullptr) {
+int weightColorMatching(int illuminant, int observer) {
+    const ObserverTable* colourMatching = observerTable(observer);
+    if (colourMatching == nullptr) {
         return 1;
     }
-    const SpectralTable* power = illuminantTable(illuminantCode);
+    const SpectralTable* power = illuminantTable(illuminant);
     if (power == nullptr) {
-        weightedCmf = *observer;  // unweighted, so that no earlier weighting lingers
+        weightedCmf = *colourMatching;  // unweighted, so that no earlier weighting lingers
         return 1;
     }
-    weightedCmf = weightObserver(*observer, *power);
+    weightedCmf = weightObserver(*colourMatching, *power);
     return 0;
 }
 

@@ -44,10 +44,10 @@ extern GC canvasGC;
 
 // ---- The operations that fill the tables, in the order the OK action calls them.
 
-// Fills weightedCmf; 0 when both codes have a table, 1 otherwise. An observer code without a table
-// leaves weightedCmf as it was; an illuminant code without one leaves it holding the unweighted
-// observer.
-int weightColorMatching(int illuminantCode, int observerCode);
+// Fills weightedCmf for an illuminant code and an observer code; 0 when both codes have a table, 1
+// otherwise. An observer code without a table leaves weightedCmf as it was; an illuminant code
+// without one leaves it holding the unweighted observer.
+int weightColorMatching(int illuminant, int observer);
 
 // Fills tristimulusRows from weightedCmf.
 void sumTristimulusRows();
