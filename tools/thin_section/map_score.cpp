@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "retardation/interference_order.h"
+
 namespace mavo {
 
 namespace {
@@ -21,7 +23,7 @@ template <class Value>
 Score scored(const std::vector<float>& map, const std::vector<std::uint16_t>& labels,
              const std::vector<TruthGrain>& truth, bool (*counts)(const TruthGrain&, const ScoreQuestion&),
              const ScoreQuestion& question, Value value, double (*truthOf)(const TruthGrain&),
-             double (*tolerance)(const TruthGrain&, const ScoreQuestion&, double)) {
+             bool (*right)(double median, double truth, const ScoreQuestion&)) {
     if (map.size() != labels.size()) {
         throw std::runtime_error("the map and the labels differ in size");
     }
@@ -60,8 +62,7 @@ Score scored(const std::vector<float>& map, const std::vector<std::uint16_t>& la
             const std::size_t middle = values.size() / 2;
             std::nth_element(values.begin(), values.begin() + middle, values.end());
             verdict.median = values[middle];
-            verdict.within = std::abs(verdict.median - verdict.truth) <=
-                             tolerance(grain, question, verdict.truth);
+            verdict.within = right(verdict.median, verdict.truth, question);
         } else {
             ++score.unanswered;
         }
@@ -93,8 +94,12 @@ Score scoreRetardation(const std::vector<float>& map, const std::vector<std::uin
         },
         question, [](double v, const TruthGrain&) { return v; },
         [](const TruthGrain& g) { return g.retardationNm; },
-        [](const TruthGrain&, const ScoreQuestion& q, double truthNm) {
-            return std::max(q.toleranceNm, q.tolerancePercent / 100.0 * truthNm);
+        [](double median, double truthNm, const ScoreQuestion& q) {
+            if (q.orderOnly) {
+                return interferenceOrder(median) == interferenceOrder(truthNm);
+            }
+            return std::abs(median - truthNm) <=
+                   std::max(q.toleranceNm, q.tolerancePercent / 100.0 * truthNm);
         });
 }
 
@@ -110,7 +115,9 @@ Score scoreExtinction(const std::vector<float>& extinction, const std::vector<st
         question,
         [](double v, const TruthGrain& g) { return foldedDifference(v, std::fmod(g.azimuthDeg, 90.0)); },
         [](const TruthGrain&) { return 0.0; },
-        [](const TruthGrain&, const ScoreQuestion& q, double) { return q.toleranceDeg; });
+        [](double median, double, const ScoreQuestion& q) {
+            return std::abs(median) <= q.toleranceDeg;
+        });
 }
 
 }  // namespace mavo

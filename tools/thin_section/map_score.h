@@ -17,6 +17,7 @@ struct ScoreQuestion {
     double toleranceNm = 25.0;
     double tolerancePercent = 8.0;
     double toleranceDeg = 3.0;         // for extinction angles
+    bool orderOnly = false;            // right when in the same interference order, however far
 };
 
 struct GrainVerdict {

@@ -60,6 +60,9 @@ const std::vector<Option<ScoreValues>>& scoreOptions() {
              v.question.toleranceNm = numberOf("--tolerance", text.substr(0, comma));
              v.question.tolerancePercent = numberOf("--tolerance", text.substr(comma + 1));
          }},
+        {{"--order", nullptr, OptionKind::flag, nullptr,
+          "right when the median lies in the truth's interference order (the λ-plate's question)"},
+         [](ScoreValues& v, const std::string&) { v.question.orderOnly = true; }},
         {{"--extinction", nullptr, OptionKind::value, "FILE.tif",
           "score this map of extinction angles too (grains above --above), within --degrees"},
          [](ScoreValues& v, const std::string& text) { v.extinction = text; }},
