@@ -1,9 +1,6 @@
 // thin_section: a simulated thin section photographed through a polarising microscope and a
 // camera, with the truth a test weighs a map against. See README.md beside this file.
-#include <vips/vips.h>
-
 #include <cstdio>
-#include <exception>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +13,7 @@
 #include "section_images.h"
 #include "sensor.h"
 #include "text/number_text.h"
+#include "tool_main.h"
 #include "truth_file.h"
 
 namespace mavo {
@@ -221,21 +219,4 @@ int run(const std::vector<std::string>& words) {
 
 }  // namespace mavo
 
-int main(int argc, char* argv[]) {
-    if (VIPS_INIT(argv[0]) != 0) {
-        std::fprintf(stderr, "thin_section: cannot start libvips\n");
-        return 1;
-    }
-    int status = 0;
-    try {
-        status = mavo::run(std::vector<std::string>(argv + 1, argv + argc));
-    } catch (const mavo::UsageError& error) {
-        std::fprintf(stderr, "thin_section: %s\n", error.what());
-        status = 2;
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "thin_section: %s\n", error.what());
-        status = 1;
-    }
-    vips_shutdown();
-    return status;
-}
+int main(int argc, char* argv[]) { return mavo::toolMain("thin_section", argc, argv, mavo::run); }

@@ -1,11 +1,8 @@
 // thin_section_score: how well a map of mavo-chart reads a simulated section. Prints the share of
 // the counted grains whose median over the interior comes within the tolerance, and with --grains
 // each grain's verdict as CSV.
-#include <vips/vips.h>
-
 #include <cmath>
 #include <cstdio>
-#include <exception>
 #include <string>
 #include <vector>
 
@@ -14,6 +11,7 @@
 #include "map_score.h"
 #include "section_images.h"
 #include "text/number_text.h"
+#include "tool_main.h"
 #include "truth_file.h"
 
 namespace mavo {
@@ -126,21 +124,4 @@ int run(const std::vector<std::string>& words) {
 
 }  // namespace mavo
 
-int main(int argc, char* argv[]) {
-    if (VIPS_INIT(argv[0]) != 0) {
-        std::fprintf(stderr, "thin_section_score: cannot start libvips\n");
-        return 1;
-    }
-    int status = 0;
-    try {
-        status = mavo::run(std::vector<std::string>(argv + 1, argv + argc));
-    } catch (const mavo::UsageError& error) {
-        std::fprintf(stderr, "thin_section_score: %s\n", error.what());
-        status = 2;
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "thin_section_score: %s\n", error.what());
-        status = 1;
-    }
-    vips_shutdown();
-    return status;
-}
+int main(int argc, char* argv[]) { return mavo::toolMain("thin_section_score", argc, argv, mavo::run); }
