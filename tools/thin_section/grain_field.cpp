@@ -64,8 +64,8 @@ GrainField::GrainField(const SectionSettings& settings) : settings_(settings) {
         }
         cells_.push_back(cell);
     }
-    // About one seed per bucket.
-    bucketPx_ = std::sqrt(static_cast<double>(settings.width) * settings.height / settings.cells);
+    // About four buckets per seed.
+    bucketPx_ = 0.5 * std::sqrt(static_cast<double>(settings.width) * settings.height / settings.cells);
     bucketColumns_ = std::max(1, static_cast<int>(std::ceil(settings.width / bucketPx_)));
     bucketRows_ = std::max(1, static_cast<int>(std::ceil(settings.height / bucketPx_)));
     std::vector<int> bucketOf(cells_.size());
@@ -84,6 +84,7 @@ GrainField::GrainField(const SectionSettings& settings) : settings_(settings) {
     for (std::size_t i = 0; i < cells_.size(); ++i) {
         bucketCells_[count[bucketOf[i]]++] = static_cast<int>(i);
     }
+    gatherCandidates();
 }
 
 template <class Visit>
@@ -105,50 +106,90 @@ void GrainField::visitRing(int column, int row, int ring, Visit visit) const {
     }
 }
 
-Place GrainField::at(double x, double y) const {
+int GrainField::nearestByRings(double x, double y) const {
     const int column = std::clamp(static_cast<int>(x / bucketPx_), 0, bucketColumns_ - 1);
     const int row = std::clamp(static_cast<int>(y / bucketPx_), 0, bucketRows_ - 1);
-    const int lastRing = std::max(bucketColumns_, bucketRows_);
-    auto squared = [&](int i) {
-        const double dx = cells_[i].x - x;
-        const double dy = cells_[i].y - y;
-        return dx * dx + dy * dy;
-    };
-    // The nearest seed: every bucket beyond ring r lies at least r buckets away.
     int nearest = -1;
     double best = std::numeric_limits<double>::infinity();
-    for (int ring = 0; ring <= lastRing; ++ring) {
+    // Every bucket beyond ring r lies at least r buckets away.
+    for (int ring = 0; ring <= std::max(bucketColumns_, bucketRows_); ++ring) {
         visitRing(column, row, ring, [&](int i) {
-            const double d = squared(i);
-            if (d < best || (d == best && i < nearest)) {
+            const double d = std::hypot(cells_[i].x - x, cells_[i].y - y);
+            if (d < best) {
                 best = d;
                 nearest = i;
             }
         });
-        const double reach = ring * bucketPx_;
-        if (nearest >= 0 && best <= reach * reach) {
+        if (nearest >= 0 && best <= ring * bucketPx_) {
             break;
         }
     }
-    // The nearest boundary: the bisector with seed c is at least (|pc| − |pa|) / 2 away, so the
-    // seeds within |pa| + 2·reach are all that can bring a boundary within reach.
+    return nearest;
+}
+
+void GrainField::gatherCandidates() {
+    // A point p of a bucket with centre c and half-diagonal h has its nearest seed a within
+    // |c a0| + h (a0 nearest to c); and the bisector with a seed s is at least (|ps| − |pa|) / 2
+    // away. So every seed that can be p's nearest or bring a boundary within reach lies within
+    // |c a0| + 2h + 2·reach of c.
+    const double half = bucketPx_ * std::sqrt(0.5);
+    candidateStart_.assign(1, 0);
+    for (int row = 0; row < bucketRows_; ++row) {
+        for (int column = 0; column < bucketColumns_; ++column) {
+            const double cx = (column + 0.5) * bucketPx_;
+            const double cy = (row + 0.5) * bucketPx_;
+            const int a0 = nearestByRings(cx, cy);
+            const double radius =
+                std::hypot(cells_[a0].x - cx, cells_[a0].y - cy) + 2.0 * half + 2.0 * kBoundaryReachPx;
+            for (int ring = 0; (ring - 1) * bucketPx_ <= radius; ++ring) {
+                visitRing(column, row, ring, [&](int i) {
+                    if (std::hypot(cells_[i].x - cx, cells_[i].y - cy) <= radius) {
+                        candidates_.push_back(i);
+                    }
+                });
+                if (ring > std::max(bucketColumns_, bucketRows_)) {
+                    break;
+                }
+            }
+            // In the order of the cells, so that a tie goes to the first cell wherever it is.
+            std::sort(candidates_.begin() + candidateStart_.back(), candidates_.end());
+            candidateStart_.push_back(static_cast<int>(candidates_.size()));
+        }
+    }
+}
+
+Place GrainField::at(double x, double y) const {
+    const int column = std::clamp(static_cast<int>(x / bucketPx_), 0, bucketColumns_ - 1);
+    const int row = std::clamp(static_cast<int>(y / bucketPx_), 0, bucketRows_ - 1);
+    const int b = row * bucketColumns_ + column;
+    const int* first = candidates_.data() + candidateStart_[b];
+    const int* last = candidates_.data() + candidateStart_[b + 1];
+    int nearest = *first;
+    double best = std::numeric_limits<double>::infinity();
+    for (const int* i = first; i != last; ++i) {
+        const double dx = cells_[*i].x - x;
+        const double dy = cells_[*i].y - y;
+        const double d = dx * dx + dy * dy;
+        if (d < best) {
+            best = d;
+            nearest = *i;
+        }
+    }
+    // Only a seed within |pa| + 2·reach can bring the bisector within reach.
+    const double within = std::sqrt(best) + 2.0 * kBoundaryReachPx;
     const double ax = cells_[nearest].x;
     const double ay = cells_[nearest].y;
-    const double limit = std::sqrt(best) + 2.0 * kBoundaryReachPx;
     double boundary = kBoundaryReachPx;
-    for (int ring = 0; ring <= lastRing; ++ring) {
-        visitRing(column, row, ring, [&](int i) {
-            if (i == nearest) {
-                return;
-            }
-            const double separation = std::hypot(cells_[i].x - ax, cells_[i].y - ay);
-            if (separation <= 0.0) {
-                return;  // two seeds on one point: one cell
-            }
-            boundary = std::min(boundary, (squared(i) - best) / (2.0 * separation));
-        });
-        if (ring * bucketPx_ > limit) {
-            break;
+    for (const int* i = first; i != last; ++i) {
+        const double dx = cells_[*i].x - x;
+        const double dy = cells_[*i].y - y;
+        const double d = dx * dx + dy * dy;
+        if (*i == nearest || d >= within * within) {
+            continue;
+        }
+        const double separation = std::hypot(cells_[*i].x - ax, cells_[*i].y - ay);
+        if (separation > 0.0) {  // two seeds on one point make one cell
+            boundary = std::min(boundary, (d - best) / (2.0 * separation));
         }
     }
     return {nearest, boundary};

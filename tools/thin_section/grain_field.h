@@ -65,6 +65,13 @@ private:
     int bucketRows_ = 1;
     std::vector<int> bucketStart_;
     std::vector<int> bucketCells_;
+    // The cells that can hold a point of bucket b or bring its boundary within reach:
+    // candidates_[candidateStart_[b] .. candidateStart_[b + 1]).
+    std::vector<int> candidateStart_;
+    std::vector<int> candidates_;
+
+    int nearestByRings(double x, double y) const;
+    void gatherCandidates();
 
     template <class Visit>
     void visitRing(int column, int row, int ring, Visit visit) const;
