@@ -80,7 +80,8 @@ const std::vector<Option<ToolValues>>& toolOptions() {
          [](ToolValues& v, const std::string& text) {
              v.section.emptyShare = numberOf("--empty", text, 0.0, 1.0);
          }},
-        {illuminantDescription(),
+        {{"--illuminant", nullptr, OptionKind::value, "NAME",
+          "the lamp: " + illuminantShortNameList() + "; default a (CIE A, a halogen lamp)"},
          [](ToolValues& v, const std::string& text) { v.illuminantCode = illuminantCodeOf(text); }},
         {{"--camera", nullptr, OptionKind::value, "FILE",
           "photograph through a camera's channels (CSV wavelength_nm,red,green,blue); without it, "
@@ -106,7 +107,8 @@ const std::vector<Option<ToolValues>>& toolOptions() {
          [](ToolValues& v, const std::string& text) {
              v.recording.vignette = numberOf("--vignette", text, 0.0, 1.0);
          }},
-        {{"--quality", nullptr, OptionKind::value, "Q", "JPEG quality, 1 to 100; default 90"},
+        {{"--quality", nullptr, OptionKind::value, "Q",
+          "JPEG quality, 1 to 100, with the colour at half resolution as cameras store it; default 90"},
          [](ToolValues& v, const std::string& text) { v.quality = wholeOf("--quality", text, 1, 100); }},
         {{"--stage", nullptr, OptionKind::value, "A1,A2,...",
           "the stage angles of the photographs in degrees (the polars turned counter-clockwise "

@@ -68,7 +68,9 @@ void save(const PixelSource& source, int width, int height, VipsInterpretation i
             status = vips_pngsave(image, path.c_str(), nullptr);
             break;
         case ImageFormat::jpeg:
-            status = vips_jpegsave(image, path.c_str(), "Q", jpegQuality, nullptr);
+            // The colour at half resolution both ways (4:2:0), as cameras store it.
+            status = vips_jpegsave(image, path.c_str(), "Q", jpegQuality, "subsample_mode",
+                                   VIPS_FOREIGN_SUBSAMPLE_ON, nullptr);
             break;
         case ImageFormat::tiff:
             status = vips_tiffsave(image, path.c_str(), nullptr);

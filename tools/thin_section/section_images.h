@@ -17,8 +17,8 @@ enum class ImageFormat { png, jpeg, tiff };
 // By the name's extension: .png, .jpg/.jpeg, .tif/.tiff; throws std::runtime_error otherwise.
 ImageFormat imageFormatOf(const std::string& path);
 
-// 8-bit PNG or JPEG of `quality`, or (a plan of 16-bit linear levels) a 16-bit TIFF. Throws
-// std::runtime_error with libvips' reason.
+// 8-bit PNG or JPEG of `quality` (colour subsampled 4:2:0), or (a plan of 16-bit linear levels)
+// a 16-bit TIFF. Throws std::runtime_error with libvips' reason.
 void writePhotograph(const PhotographPlan& plan, const std::string& path, int jpegQuality);
 
 // A 16-bit grey PNG: each grain's interior pixels hold its id, boundaries, their margins and
