@@ -124,6 +124,34 @@ TEST(ThinSectionToolTest, theOpenFieldIsTheExposureDimmedTowardsTheCorners) {
     }
 }
 
+// Noise of σ levels about the open field's level, in every channel, independent between them.
+TEST(ThinSectionToolTest, theNoiseHasTheSigmaAsked) {
+    TempDir dir;
+    const std::string path = dir.path() + "/open.png";
+    const ProgramRun run = runTool({"--size", "200x100", "--exposure", "0.2", "--noise", "4",
+                                    "--open", path});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    int width = 0, height = 0;
+    const std::vector<unsigned char> levels = readRgbImage(path, width, height);
+    const double level = 255.0 * encodeSrgb(0.2);
+    const double n = width * height;
+    double sum[3] = {0, 0, 0}, squares[3] = {0, 0, 0}, crossed = 0.0;
+    for (std::size_t i = 0; i < levels.size(); i += 3) {
+        for (int c = 0; c < 3; ++c) {
+            const double d = levels[i + c] - level;
+            sum[c] += d;
+            squares[c] += d * d;
+        }
+        crossed += (levels[i] - level) * (levels[i + 2] - level);
+    }
+    for (int c = 0; c < 3; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_NEAR(sum[c] / n, 0.0, 0.1);
+        EXPECT_NEAR(std::sqrt(squares[c] / n), 4.0, 0.15);
+    }
+    EXPECT_NEAR(crossed / n / 16.0, 0.0, 0.05);  // red and blue uncorrelated
+}
+
 TEST(ThinSectionToolTest, aFaultyLineIsRefusedInOneLine) {
     TempDir dir;
     const std::vector<std::vector<std::string>> lines = {
