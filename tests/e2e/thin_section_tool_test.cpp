@@ -84,6 +84,57 @@ TEST(ThinSectionToolTest, everyGrainsInteriorShowsTheEnginesColourAndTheTruthCou
     }
 }
 
+// With the stage itself turned, the section turns clockwise about the centre in the image and
+// each grain's slow direction with it; beyond the section's edge lies mounting medium, black.
+TEST(ThinSectionToolTest, aTurnedStageTurnsTheSectionAndItsGrains) {
+    TempDir dir;
+    const std::string base = dir.path() + "/t";
+    const ProgramRun run = runTool({"--size", "200x150", "--grains", "20", "--seed", "5",
+                                    "--exposure", "1", "--stage", "0,30", "--stage-centre", "90,80",
+                                    "--photo", base + ".png", "--truth", base + ".csv",
+                                    "--labels", base + "-labels.png"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    std::map<int, TruthGrain> truth;
+    for (const TruthGrain& grain : readTruth(base + ".csv")) {
+        truth[grain.id] = grain;
+    }
+    int width = 0, height = 0;
+    const std::vector<std::uint16_t> labels = readLabelImage(base + "-labels.png", width, height);
+    const std::vector<unsigned char> turned = readRgbImage(base + "-30.png", width, height);
+    const double c = std::cos(30.0 * 3.14159265358979323846 / 180.0);
+    const double s = std::sin(30.0 * 3.14159265358979323846 / 180.0);
+    int seen = 0, wrong = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int id = labels[static_cast<std::size_t>(y) * width + x];
+            const double dx = x + 0.5 - 90.0;
+            const double dy = y + 0.5 - 80.0;
+            // Clockwise as seen, with rows running down.
+            const int px = static_cast<int>(std::floor(90.0 + c * dx - s * dy));
+            const int py = static_cast<int>(std::floor(80.0 + s * dx + c * dy));
+            // The pixel's centre turns back to within 0.71 pixels of this one: not beyond the
+            // section's edge when this one is a pixel inside it.
+            const bool edge = x == 0 || y == 0 || x == width - 1 || y == height - 1;
+            if (id == 0 || edge || px < 0 || py < 0 || px >= width || py >= height) {
+                continue;
+            }
+            Microscope microscope;
+            microscope.azimuthDeg = truth[id].azimuthDeg - 30.0;
+            const Rgb8 expected =
+                specimenColour(constantRetardation(truth[id].retardationNm), microscope, 3, 1).shown;
+            const unsigned char* got = &turned[3 * (static_cast<std::size_t>(py) * width + px)];
+            ++seen;
+            wrong += std::abs(got[0] - expected.red) > 1 || std::abs(got[1] - expected.green) > 1 ||
+                     std::abs(got[2] - expected.blue) > 1;
+        }
+    }
+    EXPECT_GT(seen, 10000);
+    EXPECT_EQ(wrong, 0);
+    // The corner (0, 149) of the image shows what lies beyond the section's bottom left.
+    const unsigned char* corner = &turned[3 * (149 * static_cast<std::size_t>(width))];
+    EXPECT_EQ(corner[0] + corner[1] + corner[2], 0);
+}
+
 // The same seed makes the same files; another seed another section.
 TEST(ThinSectionToolTest, aSeedMakesTheSameFilesEveryTime) {
     TempDir dir;

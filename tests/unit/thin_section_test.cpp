@@ -53,7 +53,7 @@ TEST(ThinSectionTest, aGrainOnTheDiagonalShowsTheChartColourOfItsRetardation) {
         SCOPED_TRACE(testing::Message() << c.retardationNm << " nm at " << c.azimuthDeg
                                         << "°, stage " << c.stageDeg << "°, plate " << c.plateNm);
         const Shot shot{c.plateNm != 0.0 ? ShotKind::plate : ShotKind::crossed, c.stageDeg,
-                        c.plateNm};
+                        c.plateNm, std::nullopt};
         const Rgb8 seen = eightBit(eye.linear(cellTransmission(grain(c.retardationNm, c.azimuthDeg), shot)));
         const Rgb8 chart = rows[static_cast<std::size_t>(std::lround(c.chartNm / kRetardationStepNm))].shown;
         EXPECT_EQ(seen, chart);
@@ -66,7 +66,7 @@ TEST(ThinSectionTest, aGrainInExtinctionIsBlackAndOneBetweenIsDimmedBySin2TwoTau
     const Vector3 diagonal = camera.linear(cellTransmission(grain(700.0, 45.0), Shot{}));
     for (double azimuth : {0.0, 90.0, 22.5, 67.5, 30.0}) {
         SCOPED_TRACE(azimuth);
-        const Vector3 seen = camera.linear(cellTransmission(grain(700.0, azimuth + 10.0), Shot{ShotKind::crossed, 10.0, 0.0}));
+        const Vector3 seen = camera.linear(cellTransmission(grain(700.0, azimuth + 10.0), Shot{ShotKind::crossed, 10.0, 0.0, std::nullopt}));
         const double dimming = std::pow(std::sin(2.0 * azimuth * 3.14159265358979323846 / 180.0), 2);
         for (int c = 0; c < 3; ++c) {
             EXPECT_NEAR(seen[c], dimming * diagonal[c], 1e-12);
@@ -78,7 +78,7 @@ TEST(ThinSectionTest, aGrainInExtinctionIsBlackAndOneBetweenIsDimmedBySin2TwoTau
 TEST(ThinSectionTest, theOpenFieldIsTheExposureInEveryBalancedChannelAndTheLampsColourWithout) {
     const CameraChannels channels = readCameraFile(MAVO_SOURCE_DIR "/data/cameras/nikon_d5100.csv");
     const Cell empty{0.0, 0.0, 0, -1, 0.0, 0.0};
-    const Shot open{ShotKind::open, 0.0, 0.0};
+    const Shot open{ShotKind::open, 0.0, 0.0, std::nullopt};
     for (const Sensor& sensor : {Sensor::eye(kLampA), Sensor::camera(channels, kLampA, true)}) {
         const Vector3 white = sensor.linear(cellTransmission(empty, open));
         for (double channel : white) {
@@ -93,7 +93,7 @@ TEST(ThinSectionTest, theOpenFieldIsTheExposureInEveryBalancedChannelAndTheLamps
     const Vector3 black = Sensor::eye(kLampA).linear(cellTransmission(empty, Shot{}));
     EXPECT_EQ(eightBit(black), (Rgb8{0, 0, 0}));
     const std::vector<ChartRow> rows = computeChartRows(ColourMode::srgb, kLampA, 1);
-    const Shot plate{ShotKind::plate, 0.0, 530.0};
+    const Shot plate{ShotKind::plate, 0.0, 530.0, std::nullopt};
     EXPECT_EQ(eightBit(Sensor::eye(kLampA).linear(cellTransmission(empty, plate))), rows[212].shown);
 }
 

@@ -1,6 +1,7 @@
 // thin_section: a simulated thin section photographed through a polarising microscope and a
 // camera, with the truth a test weighs a map against. See README.md beside this file.
 #include <cstdio>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@ struct ToolValues {
     Recording recording;
     int quality = 90;
     std::vector<double> stages{0.0};
+    std::optional<StageTurn> turnCentre;
     double plateNm = 530.0;
     std::string photo, open, platePhoto, truth, labels;
 };
@@ -124,6 +126,17 @@ const std::vector<Option<ToolValues>>& toolOptions() {
                  throw UsageError("--stage needs at least one angle");
              }
          }},
+        {{"--stage-centre", nullptr, OptionKind::value, "X,Y",
+          "the stage itself turns, not the polars: each photograph shows the section turned "
+          "clockwise by its stage angle about this point, in pixels (the first angle must be 0)"},
+         [](ToolValues& v, const std::string& text) {
+             const std::size_t comma = text.find(',');
+             if (comma == std::string::npos) {
+                 throw UsageError("--stage-centre needs X,Y, not '" + text + "'");
+             }
+             v.turnCentre = StageTurn{numberOf("--stage-centre", text.substr(0, comma), -1e6, 1e6),
+                                      numberOf("--stage-centre", text.substr(comma + 1), -1e6, 1e6)};
+         }},
         {{"--plate", nullptr, OptionKind::value, "NM",
           "the accessory plate of --plate-photo, slow direction at +45°; default 530"},
          [](ToolValues& v, const std::string& text) { v.plateNm = plateOf(text); }},
@@ -187,6 +200,9 @@ int run(const std::vector<std::string>& words) {
             imageFormatOf(*path);
         }
     }
+    if (values.turnCentre && values.stages.front() != 0.0) {
+        throw UsageError("with --stage-centre the first stage angle must be 0, where the labels are");
+    }
     const GrainField field(values.section);
     const Sensor sensor = values.camera.empty()
                               ? Sensor::eye(values.illuminantCode)
@@ -196,16 +212,18 @@ int run(const std::vector<std::string>& words) {
         for (std::size_t k = 0; k < values.stages.size(); ++k) {
             Shot shot;
             shot.stageDeg = values.stages[k];
+            shot.turnCentre = values.turnCentre;
             writeShot(field, sensor, shot, values, 10 + static_cast<int>(k),
                       values.stages.size() == 1 ? values.photo
                                                 : stageName(values.photo, values.stages[k]));
         }
     }
     if (!values.open.empty()) {
-        writeShot(field, sensor, Shot{ShotKind::open, 0.0, 0.0}, values, 1, values.open);
+        writeShot(field, sensor, Shot{ShotKind::open, 0.0, 0.0, std::nullopt}, values, 1, values.open);
     }
     if (!values.platePhoto.empty()) {
-        writeShot(field, sensor, Shot{ShotKind::plate, values.stages.front(), values.plateNm},
+        writeShot(field, sensor,
+                  Shot{ShotKind::plate, values.stages.front(), values.plateNm, values.turnCentre},
                   values, 2, values.platePhoto);
     }
     if (!values.labels.empty()) {

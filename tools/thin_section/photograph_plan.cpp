@@ -82,6 +82,16 @@ PhotographPlan::PhotographPlan(const GrainField& field, const Sensor& sensor, co
             break;  // one light everywhere
         }
     }
+    if (shot.turnCentre && !open_) {
+        turn_ = shot.turnCentre;
+        turnCos_ = std::cos(shot.stageDeg * kPi / 180.0);
+        turnSin_ = std::sin(shot.stageDeg * kPi / 180.0);
+        const Cell medium{0.0, 0.0, 0, -1, 0.0, 0.0};
+        outsideLinear_ = sensor.linear(cellTransmission(medium, shot));
+        for (double& channel : outsideLinear_) {
+            channel *= recording.exposure;
+        }
+    }
     centreX_ = 0.5 * field.settings().width;
     centreY_ = 0.5 * field.settings().height;
     reachSquared_ = centreX_ * centreX_ + centreY_ * centreY_;
@@ -93,9 +103,23 @@ void PhotographPlan::levels(int x, int y, std::uint16_t out[3]) const {
     double dim = 1.0;
     const Vector3* light = &cellLinear_[0];
     if (!open_) {
-        const Place place = field_.at(px, py);
-        light = &cellLinear_[place.cell];
-        dim = boundaryFactor(place.boundaryPx);
+        double sx = px;
+        double sy = py;
+        if (turn_) {
+            // The section turned clockwise by θ in the image (rows run down): the point of the
+            // section at this pixel is the pixel turned back.
+            const double dx = px - turn_->x;
+            const double dy = py - turn_->y;
+            sx = turn_->x + turnCos_ * dx + turnSin_ * dy;
+            sy = turn_->y - turnSin_ * dx + turnCos_ * dy;
+        }
+        if (sx >= 0.0 && sy >= 0.0 && sx < width() && sy < height()) {
+            const Place place = field_.at(sx, sy);
+            light = &cellLinear_[place.cell];
+            dim = boundaryFactor(place.boundaryPx);
+        } else {
+            light = &outsideLinear_;
+        }
     }
     if (recording_.vignette != 0.0) {
         const double dx = px - centreX_;

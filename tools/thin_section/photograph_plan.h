@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "colorimetry/vector3.h"
@@ -20,10 +21,20 @@ enum class ShotKind {
     open      // the lamp itself: the specimen out of the light, the analyser out
 };
 
+// The stage angle θ is the polars turned counter-clockwise against the section, as seen in the
+// image: a grain's slow direction lies at τ − θ from the polariser. Usually the polars turn
+// together and the photographs stay in register; when the stage itself turns, the section turns
+// clockwise by θ in the image, about the pixel at `turnCentre`.
+struct StageTurn {
+    double x = 0.0;
+    double y = 0.0;
+};
+
 struct Shot {
     ShotKind kind = ShotKind::crossed;
-    double stageDeg = 0.0;  // the polars turned by this angle, counter-clockwise, against the section
+    double stageDeg = 0.0;
     double plateNm = 530.0;
+    std::optional<StageTurn> turnCentre;  // nothing: in register
 };
 
 // How the levels are recorded.
@@ -68,7 +79,10 @@ private:
     Recording recording_;
     bool open_;
     int shotIndex_;
+    std::optional<StageTurn> turn_;
+    double turnCos_ = 1.0, turnSin_ = 0.0;
     std::vector<Vector3> cellLinear_;
+    Vector3 outsideLinear_{};  // beyond the section, turned into the field: mounting medium
     double centreX_, centreY_, reachSquared_;
 };
 
