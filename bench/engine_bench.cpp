@@ -3,7 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "colorimetry/display_conversion.h"
+#include "mavo/chart_state.h"
 
 namespace {
 

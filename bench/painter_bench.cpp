@@ -19,12 +19,12 @@
 #include <string>
 #include <vector>
 
-#include "mavo/chart_dialog.h"
 #include "chart/chart_plan.h"
 #include "mavo/painter.h"
 #include "chart/true_colour_pixel.h"
 #include "colorimetry/display_conversion.h"
 #include "colorimetry/interference.h"
+#include "mavo/chart_state.h"
 #include "support/allocating_painter.h"
 #include "support/delay_proxy.h"
 #include "support/x_server.h"

@@ -137,13 +137,7 @@ OpticsChoice withDispersion(OpticsChoice choice, const std::string& text) {
         return choice;
     }
     std::vector<DispersionPoint> points;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find(',', start);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        const std::string point = text.substr(start, end - start);
+    for (const std::string& point : commaFields(text)) {
         const std::size_t colon = point.find(':');
         DispersionPoint read{0.0, 0.0};
         if (colon == std::string::npos || !readNumber(point.substr(0, colon), read.wavelengthNm) ||
@@ -152,7 +146,6 @@ OpticsChoice withDispersion(OpticsChoice choice, const std::string& text) {
                              "(nm and birefringence), not " + quotedArgument(text));
         }
         points.push_back(read);
-        start = end + 1;
     }
     try {
         choice.optics.dispersion = tableDispersion(points);

@@ -11,8 +11,6 @@ constexpr Matrix3 xyzToRgbMatrix = {{
     {0.0009, -0.0026, 0.1786},
 }};
 
-DisplayRows displayRows{};
-
 Rgb tristimulusToRgb(double x, double y, double z) {
     const Vector3 rgb = multiply(xyzToRgbMatrix, Vector3{x, y, z});
     return {rgb[0], rgb[1], rgb[2]};
@@ -53,10 +51,6 @@ DisplayRows normalizedDisplayRows(const TristimulusRows& rows) {
         display[i] = displayColour(rows[i], maximum);
     }
     return display;
-}
-
-void convertAndNormalize() {
-    displayRows = normalizedDisplayRows(tristimulusRows);
 }
 
 }  // namespace mavo

@@ -31,9 +31,4 @@ Rgb displayColour(const Xyz& sums, double maximum);
 // The chart's display colours from its tristimulus rows.
 DisplayRows normalizedDisplayRows(const TristimulusRows& rows);
 
-// The desktop program's table, filled by convertAndNormalize from tristimulusRows.
-extern DisplayRows displayRows;
-
-void convertAndNormalize();
-
 }  // namespace mavo

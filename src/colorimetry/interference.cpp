@@ -6,9 +6,6 @@
 
 namespace mavo {
 
-WeightedCmf weightedCmf{};
-TristimulusRows tristimulusRows{};
-
 namespace {
 
 // π to four decimals. The charts are defined with this value, and it also scales the half-period shift,
@@ -78,24 +75,6 @@ TristimulusRows tristimulusSums(const WeightedCmf& weighted) {
         rows[i] = tristimulusAt(weighted, retardationNm(i));
     }
     return rows;
-}
-
-int weightColorMatching(int illuminantCode, int observerCode) {
-    const ObserverTable* observer = observerTable(observerCode);
-    if (observer == nullptr) {
-        return 1;
-    }
-    const SpectralTable* power = illuminantTable(illuminantCode);
-    if (power == nullptr) {
-        weightedCmf = *observer;  // unweighted, so that no earlier weighting lingers
-        return 1;
-    }
-    weightedCmf = weightObserver(*observer, *power);
-    return 0;
-}
-
-void sumTristimulusRows() {
-    tristimulusRows = tristimulusSums(weightedCmf);
 }
 
 }  // namespace mavo

@@ -1,7 +1,6 @@
 // Interference colours of a birefringent plate between crossed polarisers: the illuminant-weighted
 // colour-matching table and the tristimulus values X, Y, Z for retardations 0 nm to 2497.5 nm.
-// The functions take and return values; the process-wide tables below, which the desktop program
-// paints from, are filled through them by weightColorMatching and sumTristimulusRows.
+// The functions take and return values and keep no state.
 #pragma once
 
 #include <array>
@@ -51,18 +50,5 @@ Xyz tristimulusAt(const WeightedCmf& weighted, double retardationNm);
 
 // X, Y, Z of every chart row.
 TristimulusRows tristimulusSums(const WeightedCmf& weighted);
-
-// The desktop program's tables. Row j: the observer's x-bar, y-bar, z-bar times the illuminant's
-// power at wavelength j.
-extern WeightedCmf weightedCmf;
-// Row i: X, Y, Z at retardation 2.5·i nm.
-extern TristimulusRows tristimulusRows;
-
-// Fills weightedCmf; 0 when both codes have a table, 1 otherwise. An observer code without a table leaves
-// weightedCmf as it was; an illuminant code without one leaves it holding the unweighted observer.
-int weightColorMatching(int illuminantCode, int observerCode);
-
-// Fills tristimulusRows from weightedCmf.
-void sumTristimulusRows();
 
 }  // namespace mavo

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "formats/csv_number.h"
+#include "formats/stream_text.h"
 #include "text/hex_colour.h"
 
 namespace mavo {
@@ -18,7 +19,7 @@ void writeCsv(const std::vector<ChartRow>& rows, std::FILE* file) {
         text += hexColour(row.shown);
         text += '\n';
     }
-    std::fwrite(text.data(), 1, text.size(), file);
+    writeText(file, text, "the chart");
 }
 
 }  // namespace mavo

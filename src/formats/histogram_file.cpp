@@ -2,12 +2,10 @@
 #include "formats/histogram_file.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <stdexcept>
 #include <string>
 
 #include "formats/csv_number.h"
+#include "formats/stream_text.h"
 
 namespace mavo {
 
@@ -18,10 +16,7 @@ void writeHistogramCsv(const std::vector<HistogramBin>& bins, std::FILE* file) {
         appendCsvNumber(text, bin.toNm);
         text += std::to_string(bin.pixels) + "\n";
     }
-    if (std::fwrite(text.data(), 1, text.size(), file) != text.size()) {
-        throw std::runtime_error(std::string("cannot write the histogram: ") +
-                                 std::strerror(errno));
-    }
+    writeText(file, text, "the histogram");
 }
 
 void writeHistogramPlot(const std::vector<HistogramBin>& bins, PlotFormat format,

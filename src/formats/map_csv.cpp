@@ -7,6 +7,7 @@
 #include <string>
 
 #include "formats/csv_number.h"
+#include "formats/stream_text.h"
 #include "retardation/interference_order.h"
 
 namespace mavo {
@@ -49,9 +50,7 @@ void appendPlace(std::string& line, const MapAnswers& answers, int row, float di
 }
 
 void put(const std::string& text, std::FILE* file) {
-    if (std::fwrite(text.data(), 1, text.size(), file) != text.size()) {
-        throw std::runtime_error(std::string("cannot write the CSV: ") + std::strerror(errno));
-    }
+    writeText(file, text, "the CSV");
 }
 
 }  // namespace

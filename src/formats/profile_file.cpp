@@ -2,13 +2,11 @@
 #include "formats/profile_file.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <stdexcept>
 #include <string>
 
 #include "formats/csv_number.h"
+#include "formats/stream_text.h"
 #include "text/hex_colour.h"
 
 namespace mavo {
@@ -24,9 +22,7 @@ void writeProfileCsv(const std::vector<ProfileSample>& samples, std::FILE* file)
         appendCsvNumber(text, s.distance);
         text.back() = '\n';
     }
-    if (std::fwrite(text.data(), 1, text.size(), file) != text.size()) {
-        throw std::runtime_error(std::string("cannot write the profile: ") + std::strerror(errno));
-    }
+    writeText(file, text, "the profile");
 }
 
 void writeProfilePlot(const std::vector<ProfileSample>& samples, PlotFormat format,

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "formats/csv_number.h"
+#include "formats/stream_text.h"
 #include "text/hex_colour.h"
 
 namespace mavo {
@@ -15,7 +16,7 @@ void writeSeenColourCsv(double retardationNm, const SeenColour& colour, std::FIL
         appendCsvNumber(text, value);
     }
     text += hexColour(colour.shown) + "\n";
-    std::fwrite(text.data(), 1, text.size(), file);
+    writeText(file, text, "the colour");
 }
 
 }  // namespace mavo

@@ -4,13 +4,11 @@
 #include <Xm/DrawingA.h>
 #include <Xm/Xm.h>
 
-#include "mavo/chart_dialog.h"
 #include "chart/chart_plan.h"
+#include "mavo/chart_state.h"
 #include "mavo/painter.h"
 
 namespace mavo {
-
-int chartDrawn = 0;
 
 namespace {
 
@@ -40,6 +38,12 @@ bool canvasExposeWaiting() {
 }
 
 }  // namespace
+
+void createCanvasGC() {
+    canvasDisplay = XtDisplay(canvas);
+    canvasWindow = XtWindow(canvas);
+    canvasGC = XCreateGC(canvasDisplay, canvasWindow, 0, nullptr);
+}
 
 void showChart() {
     if (!XtIsManaged(chartForm)) {

@@ -1,12 +1,15 @@
 // Showing the chart dialog and painting the chart computed last, and the canvas's expose repaint.
+// The chart dialog (chart_dialog.h) attaches the repaint; this file uses the dialog only through
+// the shared state, so the two never include each other.
 #pragma once
 
 #include <X11/Intrinsic.h>
 
 namespace mavo {
 
-// 0 until the first OK has drawn a chart; never reset.
-extern int chartDrawn;
+// Takes the canvas's display and window and creates the one graphics context.
+// The canvas must have a window already, that is, the form has been managed once.
+void createCanvasGC();
 
 // Shows the chart dialog if it is hidden and paints the chart from displayRows, creating the
 // graphics context the first time; the caller has filled displayRows.

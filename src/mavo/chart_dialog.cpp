@@ -12,12 +12,6 @@
 
 namespace mavo {
 
-Widget chartForm = nullptr;
-Widget canvas = nullptr;
-Display* canvasDisplay = nullptr;
-Window canvasWindow = 0;
-GC canvasGC = nullptr;
-
 void buildChartDialog(Widget parent) {
     chartForm = XmCreateFormDialog(parent, const_cast<char*>("mavo"), nullptr, 0);
 
@@ -40,12 +34,6 @@ void buildChartDialog(Widget parent) {
     canvas = XmCreateDrawingArea(chartForm, const_cast<char*>("canvas"), args, count);
     XtAddCallback(canvas, XmNexposeCallback, canvasExposeCallback, nullptr);
     XtManageChild(canvas);
-}
-
-void createCanvasGC() {
-    canvasDisplay = XtDisplay(canvas);
-    canvasWindow = XtWindow(canvas);
-    canvasGC = XCreateGC(canvasDisplay, canvasWindow, 0, nullptr);
 }
 
 }  // namespace mavo

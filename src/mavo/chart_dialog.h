@@ -1,27 +1,16 @@
-// The chart window: a form dialog with a Dismiss button, a separator and the fixed-size canvas,
-// and the display handles every drawing call uses.
+// The chart window: a form dialog with a Dismiss button, a separator and the fixed-size canvas.
+// Its widgets and display handles are part of the shared state (chart_state.h).
 #pragma once
 
 #include <X11/Intrinsic.h>
-#include <X11/Xlib.h>
 
 #include "chart/chart_plan.h"  // the canvas size
+#include "mavo/chart_state.h"
 
 namespace mavo {
 
-extern Widget chartForm;  // the form inside the dialog shell; managed while the chart is shown
-extern Widget canvas;     // the drawing area named "canvas"
-
-// Set once by createCanvasGC; the painter draws through these.
-extern Display* canvasDisplay;
-extern Window canvasWindow;
-extern GC canvasGC;
-
-// Builds the chart dialog on the top-level shell without showing it.
+// Builds the chart dialog on the top-level shell without showing it, sets chartForm and canvas,
+// and attaches the canvas's expose repaint.
 void buildChartDialog(Widget parent);
-
-// Takes the canvas's display and window and creates the one graphics context.
-// The canvas must have a window already, that is, the form has been managed once.
-void createCanvasGC();
 
 }  // namespace mavo

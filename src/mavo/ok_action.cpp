@@ -2,10 +2,8 @@
 // not it changed since the last press.
 #include "mavo/ok_action.h"
 
-#include "mavo/selection.h"
 #include "mavo/chart_action.h"
-#include "colorimetry/display_conversion.h"
-#include "colorimetry/interference.h"
+#include "mavo/chart_state.h"
 
 namespace mavo {
 

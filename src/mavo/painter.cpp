@@ -22,10 +22,9 @@
 #include <cstdlib>
 #include <optional>
 
-#include "mavo/chart_dialog.h"
 #include "chart/chart_plan.h"
 #include "chart/true_colour_pixel.h"
-#include "colorimetry/display_conversion.h"
+#include "mavo/chart_state.h"
 
 namespace mavo {
 

@@ -1,12 +1,9 @@
-// The user's current choice of illuminant and observer.
+// The illuminants the user can choose.
 #include "mavo/selection.h"
 
 #include "colorimetry/illuminant_choices.h"
 
 namespace mavo {
-
-int illuminantCode = defaultIlluminant().code;
-int observerCode = 1;
 
 bool isOfferedIlluminant(int code) {
     return offeredIlluminant(code) != nullptr;

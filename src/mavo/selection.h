@@ -1,13 +1,10 @@
-// The user's current choice of illuminant and observer, read by the chart action.
+// The illuminants the user can choose. The choice itself, illuminantCode and observerCode, is part
+// of the shared state (chart_state.h).
 #pragma once
 
-namespace mavo {
+#include "mavo/chart_state.h"
 
-// Illuminant code of the toggle that is set; the default one's (10, "D68") until the user picks
-// another.
-extern int illuminantCode;
-// Observer code handed to the engine: always the CIE 1931 2-degree observer.
-extern int observerCode;
+namespace mavo {
 
 // True for the eleven codes the setup dialog offers.
 bool isOfferedIlluminant(int code);

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "mavo/chart_state.h"
 #include "mavo/ok_action.h"
 #include "mavo/selection.h"
 #include "colorimetry/illuminant_choices.h"

@@ -7,6 +7,7 @@
 #include "formats/chart_csv.h"
 #include "formats/png_file.h"
 #include "mavo_chart/command_help.h"
+#include "mavo_chart/command_opening.h"
 #include "mavo_chart/command_table.h"
 #include "output/output_file.h"
 #include "text/message_text.h"
@@ -85,10 +86,12 @@ std::vector<OptionDescription> chartOptions() { return descriptionsOf(table()); 
 
 int runChart(const std::vector<std::string>& words) {
     ChartValues values;
-    const ReadCommandLine line = applyCommandLine(table(), words, "mavo-chart", values, commandsTaking);
-    if (answeredHelpOrVersion(line, chartHelp)) {
+    const std::optional<ReadCommandLine> opened =
+        openCommand(table(), words, "mavo-chart", values, chartHelp);
+    if (!opened) {
         return 0;
     }
+    const ReadCommandLine& line = *opened;
     refuseOperands(line, "mavo-chart");
     if (values.output.empty()) {
         throw UsageError(

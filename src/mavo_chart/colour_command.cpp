@@ -6,6 +6,7 @@
 #include "cli/common_options.h"
 #include "cli/usage_error.h"
 #include "mavo_chart/command_help.h"
+#include "mavo_chart/command_opening.h"
 #include "mavo_chart/command_table.h"
 #include "formats/seen_colour_csv.h"
 #include "text/message_text.h"
@@ -120,11 +121,12 @@ std::vector<OptionDescription> colourOptions() { return descriptionsOf(table());
 
 int runColour(const std::vector<std::string>& words) {
     ColourValues values;
-    const ReadCommandLine line =
-        applyCommandLine(table(), words, "mavo-chart colour", values, commandsTaking);
-    if (answeredHelpOrVersion(line, colourHelp)) {
+    const std::optional<ReadCommandLine> opened =
+        openCommand(table(), words, "mavo-chart colour", values, colourHelp);
+    if (!opened) {
         return 0;
     }
+    const ReadCommandLine& line = *opened;
     refuseOperands(line, "mavo-chart colour");
     const Grain grain = grainOf(values);
     const SeenColour seen =

@@ -7,6 +7,7 @@
 #include "cli/usage_error.h"
 #include "colorimetry/interference.h"
 #include "mavo_chart/command_help.h"
+#include "mavo_chart/command_opening.h"
 #include "mavo_chart/command_table.h"
 #include "mavo_chart/lookup_report.h"
 #include "retardation/exposure.h"
@@ -94,11 +95,12 @@ std::vector<OptionDescription> lookupOptions() { return descriptionsOf(table());
 
 int runLookup(const std::vector<std::string>& words) {
     LookupValues values;
-    const ReadCommandLine line =
-        applyCommandLine(table(), words, "mavo-chart lookup", values, commandsTaking);
-    if (answeredHelpOrVersion(line, lookupHelp)) {
+    const std::optional<ReadCommandLine> opened =
+        openCommand(table(), words, "mavo-chart lookup", values, lookupHelp);
+    if (!opened) {
         return 0;
     }
+    const ReadCommandLine& line = *opened;
     LookupQuestion question;
     question.colour = colourOf(line.operands);
     question.limits = values.limits;

@@ -1,5 +1,8 @@
-// mavo-chart: the interference colour chart without a display, as PNG or CSV, the way back from a
-// colour to its retardations, and the Michel-Levy chart. The first word names the command.
+// mavo-chart: the interference colour chart without a display, as PNG or CSV (no command word),
+// and the commands lookup (from a colour back to its retardations), michel-levy (the Michel-Levy
+// chart), colour (the colour a grain shows), map (the retardation of every pixel of a photograph)
+// and profile (the retardations along a line across one). command_table.cpp lists them; the first
+// word names the command.
 #include <unistd.h>
 
 #include <cstdio>

@@ -62,15 +62,14 @@ Quantity quantityOf(const std::string& text) {
 PixelRect cropOf(const std::string& text) {
     PixelRect rect{0, 0, 0, 0};
     int* fields[] = {&rect.x, &rect.y, &rect.width, &rect.height};
-    std::size_t start = 0;
-    for (int i = 0; i < 4; ++i) {
-        const std::size_t end = i < 3 ? text.find(',', start) : text.size();
-        if (end == std::string::npos || !readWholeNumber(text.substr(start, end - start), *fields[i]) ||
-            *fields[i] < (i < 2 ? 0 : 1)) {
-            throw UsageError("--crop needs X,Y,W,H in pixels (W and H at least 1), not " +
-                             quotedArgument(text));
-        }
-        start = end + 1;
+    const std::vector<std::string> given = commaFields(text);
+    bool read = given.size() == 4;
+    for (int i = 0; read && i < 4; ++i) {
+        read = readWholeNumber(given[i], *fields[i]) && *fields[i] >= (i < 2 ? 0 : 1);
+    }
+    if (!read) {
+        throw UsageError("--crop needs X,Y,W,H in pixels (W and H at least 1), not " +
+                         quotedArgument(text));
     }
     return rect;
 }

@@ -7,10 +7,12 @@
 #include "cli/usage_error.h"
 #include "formats/michel_levy_page.h"
 #include "mavo_chart/command_help.h"
+#include "mavo_chart/command_opening.h"
 #include "mavo_chart/command_table.h"
 #include "output/output_error.h"
 #include "output/output_file.h"
 #include "output/standard_streams.h"
+#include "text/file_name.h"
 #include "text/message_text.h"
 #include "text/number_text.h"
 #include "text/optics_text.h"
@@ -133,11 +135,12 @@ std::vector<OptionDescription> michelLevyOptions() { return descriptionsOf(table
 
 int runMichelLevy(const std::vector<std::string>& words) {
     MichelLevyValues values;
-    const ReadCommandLine line =
-        applyCommandLine(table(), words, "mavo-chart michel-levy", values, commandsTaking);
-    if (answeredHelpOrVersion(line, michelLevyHelp)) {
+    const std::optional<ReadCommandLine> opened =
+        openCommand(table(), words, "mavo-chart michel-levy", values, michelLevyHelp);
+    if (!opened) {
         return 0;
     }
+    const ReadCommandLine& line = *opened;
     refuseOperands(line, "mavo-chart michel-levy");
     MichelLevyChart& chart = values.chart;
     if (chart.thicknessUm > chart.maxThicknessUm) {

@@ -38,9 +38,9 @@ struct ProfileValues : PhotoValues {
 
 Point pointOf(const std::string& option, const std::string& text) {
     Point point;
-    const std::size_t comma = text.find(',');
-    if (comma == std::string::npos || !readWholeNumber(text.substr(0, comma), point.x) ||
-        !readWholeNumber(text.substr(comma + 1), point.y) || point.x < 0 || point.y < 0) {
+    const std::vector<std::string> given = commaFields(text);
+    if (given.size() != 2 || !readWholeNumber(given[0], point.x) ||
+        !readWholeNumber(given[1], point.y) || point.x < 0 || point.y < 0) {
         throw UsageError(option + " needs a pixel X,Y (column, row from 0), not " +
                          quotedArgument(text));
     }

@@ -8,7 +8,6 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -247,7 +246,16 @@ bool isWrittenDirectly(const std::string& path) {
 void writeOutput(const std::string& path, const std::function<void(std::FILE*)>& write) {
     if (path == "-") {
         errno = 0;
-        write(stdout);
+        try {
+            write(stdout);
+        } catch (const std::exception&) {
+            // A writer that gave up because the stream failed is told by the stream's own
+            // reason, as for a file.
+            if (std::ferror(stdout) != 0) {
+                flushStandardOutput();  // throws OutputError naming standard output
+            }
+            throw;
+        }
         flushStandardOutput();
         return;
     }
@@ -264,19 +272,6 @@ void writeOutput(const std::string& path, const std::function<void(std::FILE*)>&
             replaceFile(target, path, write);
             return;
     }
-}
-
-bool hasExtension(const std::string& path, const std::string& extension) {
-    if (path.size() < extension.size()) {
-        return false;
-    }
-    const std::size_t start = path.size() - extension.size();
-    for (std::size_t i = 0; i < extension.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(path[start + i])) != extension[i]) {
-            return false;
-        }
-    }
-    return true;
 }
 
 }  // namespace mavo

@@ -1,4 +1,4 @@
-// Where the chart goes: standard output, or a file that appears whole or not at all.
+// Where a command's bytes go: standard output, or a file that appears whole or not at all.
 #pragma once
 
 #include <cstdio>
@@ -6,6 +6,8 @@
 #include <string>
 
 #include "output/output_error.h"
+// hasExtension, which the commands that pick a format by the output's name use with writeOutput.
+#include "text/file_name.h"
 
 namespace mavo {
 
@@ -21,8 +23,5 @@ void writeOutput(const std::string& path, const std::function<void(std::FILE*)>&
 // True when `path` leads to something that writeOutput writes directly: neither a regular file
 // nor a folder nor nothing, or an open descriptor such as /dev/stdout.
 bool isWrittenDirectly(const std::string& path);
-
-// Whether `path` ends in `extension` (".png"), in any case.
-bool hasExtension(const std::string& path, const std::string& extension);
 
 }  // namespace mavo

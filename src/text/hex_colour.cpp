@@ -3,6 +3,9 @@
 
 #include <cctype>
 #include <cstdio>
+#include <vector>
+
+#include "text/number_text.h"
 
 namespace mavo {
 
@@ -78,18 +81,16 @@ std::optional<unsigned char> decimalLevel(const std::string& text) {
 }  // namespace
 
 std::optional<Rgb8> parseColour(const std::string& text) {
-    const size_t first = text.find(',');
-    if (first == std::string::npos) {
+    const std::vector<std::string> fields = commaFields(text);
+    if (fields.size() == 1) {
         return parseHexColour(text);
     }
-    const size_t second = text.find(',', first + 1);
-    if (second == std::string::npos || text.find(',', second + 1) != std::string::npos) {
+    if (fields.size() != 3) {
         return std::nullopt;
     }
-    const std::optional<unsigned char> red = decimalLevel(text.substr(0, first));
-    const std::optional<unsigned char> green =
-        decimalLevel(text.substr(first + 1, second - first - 1));
-    const std::optional<unsigned char> blue = decimalLevel(text.substr(second + 1));
+    const std::optional<unsigned char> red = decimalLevel(fields[0]);
+    const std::optional<unsigned char> green = decimalLevel(fields[1]);
+    const std::optional<unsigned char> blue = decimalLevel(fields[2]);
     if (!red || !green || !blue) {
         return std::nullopt;
     }

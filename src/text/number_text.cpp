@@ -63,4 +63,16 @@ std::string ordinal(int number) {
     return std::to_string(number) + suffix;
 }
 
+std::vector<std::string> commaFields(const std::string& text) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (std::size_t comma = text.find(','); comma != std::string::npos;
+         comma = text.find(',', start)) {
+        fields.push_back(text.substr(start, comma - start));
+        start = comma + 1;
+    }
+    fields.push_back(text.substr(start));
+    return fields;
+}
+
 }  // namespace mavo

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace mavo {
 
@@ -21,6 +22,10 @@ bool readNumber(const std::string& text, double& number);
 
 // The same for a whole number that fits an int comfortably (within ±10⁹).
 bool readWholeNumber(const std::string& text, int& number);
+
+// The fields of a list as a user writes it, split at every comma: "3,4" is "3" and "4", "3,,4"
+// has an empty field between them, and text without a comma is one field.
+std::vector<std::string> commaFields(const std::string& text);
 
 // "1st", "2nd", "3rd", "4th", ..., "11th", "21st".
 std::string ordinal(int number);

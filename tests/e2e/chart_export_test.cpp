@@ -2,8 +2,6 @@
 // its CSV against the engine's tables, and its refusals of bad input.
 #include <gtest/gtest.h>
 
-#include <png.h>
-
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -14,9 +12,11 @@
 #include "chart/chart_plan.h"
 #include "colorimetry/display_conversion.h"
 #include "colorimetry/interference.h"
+#include "mavo/chart_state.h"
 #include "e2e/chart_run.h"
 #include "e2e/mavo_process.h"
 #include "support/child_process.h"
+#include "support/png_pixels.h"
 #include "support/text_files.h"
 #include "support/windows.h"
 
@@ -25,34 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A PNG decoded to 0xRRGGBB pixels, row by row.
-struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<uint32_t> pixels;
-};
-
-Image decodePng(const std::string& path) {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    Image image;
-    if (png_image_begin_read_from_file(&png, path.c_str()) == 0) {
-        ADD_FAILURE() << "not a PNG: " << png.message;
-        return image;
-    }
-    png.format = PNG_FORMAT_RGB;
-    std::vector<unsigned char> bytes(PNG_IMAGE_SIZE(png));
-    if (png_image_finish_read(&png, nullptr, bytes.data(), 0, nullptr) == 0) {
-        ADD_FAILURE() << "unreadable PNG: " << png.message;
-        return image;
-    }
-    image.width = static_cast<int>(png.width);
-    image.height = static_cast<int>(png.height);
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        image.pixels.push_back(uint32_t{bytes[i]} << 16 | uint32_t{bytes[i + 1]} << 8 | bytes[i + 2]);
-    }
-    return image;
-}
+using Image = PngPixels;
 
 // Empty when the canvas shows exactly the image (waiting up to `seconds` for the painting to
 // arrive); otherwise the first difference.
@@ -87,7 +60,7 @@ TEST(ChartExport, PngIsTheCanvasOfTheRealProgramPixelForPixel) {
         const std::string png = folder.path() + "/" + illuminant.option + ".png";
         const ChartRun run = runChart({"--illuminant", illuminant.option, "--output", png});
         ASSERT_EQ(run.status, 0) << run.errors;
-        const Image image = decodePng(png);
+        const Image image = readPng(png);
         ASSERT_EQ(image.width, 570);
         ASSERT_EQ(image.height, 1100);
 

@@ -498,25 +498,39 @@ TEST(ChartFiles, RunningOutOfMemoryEndsWithOneLineNeverAnAbort) {
         {"--colours", "srgb", "--output", "@/chart.csv"},
         {"lookup", "#d4a05a"}};
     int outOfMemory = 0;
-    // From what start-up needs to 38 MiB above it, where each command has run.
+    // Runs the command in `kilobytes` of address space; true if it had enough.
+    auto runWithin = [&](const std::vector<std::string>& command, long kilobytes) {
+        SCOPED_TRACE(command.back() + " with " + std::to_string(kilobytes) + " KiB");
+        TempDir folder;
+        std::vector<std::string> argv = {kPrlimit, "--as=" + std::to_string(kilobytes * 1024),
+                                         "--core=0", MAVO_CHART_BINARY};
+        for (const std::string& argument : command) {
+            argv.push_back(inFolder(argument, folder.path()));
+        }
+        const ProgramRun result = run(argv);
+        // 127: the dynamic loader could not even map the libraries, before the program ran.
+        EXPECT_TRUE(result.status == 0 || result.status == 2 || result.status == 127)
+            << result.status << " " << result.errors;
+        if (result.status == 2) {
+            expectOneLine(result.errors);
+            outOfMemory += result.errors.find("out of memory") != std::string::npos;
+            EXPECT_EQ(entries(folder.path()), std::vector<std::string>{});
+        }
+        return result.status == 0;
+    };
+    // From what start-up needs up to where the command runs (at most 38 MiB above it): 2 MiB at a
+    // time, then every 512 KiB of the last step, where running short turns into enough.
+    constexpr long kStep = 2048;
+    constexpr long kFineStep = 512;
     const long start = startingAddressSpaceKib();
     for (const auto& command : commands) {
-        for (long kilobytes = start; kilobytes <= start + 38912; kilobytes += 512) {
-            SCOPED_TRACE(command.back() + " with " + std::to_string(kilobytes) + " KiB");
-            TempDir folder;
-            std::vector<std::string> argv = {kPrlimit, "--as=" + std::to_string(kilobytes * 1024),
-                                             "--core=0", MAVO_CHART_BINARY};
-            for (const std::string& argument : command) {
-                argv.push_back(inFolder(argument, folder.path()));
-            }
-            const ProgramRun result = run(argv);
-            // 127: the dynamic loader could not even map the libraries, before the program ran.
-            ASSERT_TRUE(result.status == 0 || result.status == 2 || result.status == 127)
-                << result.status << " " << result.errors;
-            if (result.status == 2) {
-                expectOneLine(result.errors);
-                outOfMemory += result.errors.find("out of memory") != std::string::npos;
-                EXPECT_EQ(entries(folder.path()), std::vector<std::string>{});
+        for (long kilobytes = start; kilobytes <= start + 38912; kilobytes += kStep) {
+            if (runWithin(command, kilobytes)) {
+                for (long fine = kilobytes - kStep + kFineStep; fine < kilobytes && fine > start;
+                     fine += kFineStep) {
+                    runWithin(command, fine);
+                }
+                break;
             }
         }
     }

@@ -9,6 +9,7 @@
 #include "chart/chart_plan.h"
 #include "colorimetry/display_conversion.h"
 #include "colorimetry/interference.h"
+#include "mavo/chart_state.h"
 #include "support/windows.h"
 
 namespace mavo::testing {

@@ -3,8 +3,6 @@
 // against its PNG, and its refusals of bad input. No display needed.
 #include <gtest/gtest.h>
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -16,6 +14,7 @@
 
 #include "michel_levy/michel_levy_layout.h"
 #include "support/child_process.h"
+#include "support/png_pixels.h"
 #include "support/text_files.h"
 
 namespace mavo::testing {
@@ -34,35 +33,7 @@ ProgramRun michelLevy(std::vector<std::string> arguments) {
 using Colour = std::uint32_t;
 int channel(Colour colour, int c) { return static_cast<int>(colour >> (16 - 8 * c) & 0xff); }
 
-// A PNG read back through cairo.
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<Colour> pixels;
-    Colour at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-};
-
-Picture readPng(const std::string& path) {
-    Picture picture;
-    cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        ADD_FAILURE() << path << ": " << cairo_status_to_string(cairo_surface_status(surface));
-        cairo_surface_destroy(surface);
-        return picture;
-    }
-    picture.width = cairo_image_surface_get_width(surface);
-    picture.height = cairo_image_surface_get_height(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    for (int y = 0; y < picture.height; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<size_t>(y) * stride);
-        for (int x = 0; x < picture.width; ++x) {
-            picture.pixels.push_back(row[x] & 0xffffffu);  // opaque images: drop the alpha byte
-        }
-    }
-    cairo_surface_destroy(surface);
-    return picture;
-}
+using Picture = PngPixels;
 
 // The chart's rows as its CSV gives them: the 0-1 components R, G, B.
 struct CsvRow {

@@ -21,7 +21,9 @@ function(mavo_sanitizer_options_for_tests)
   # which of our calls led there.
   get_property(tests DIRECTORY PROPERTY TESTS)
   foreach(test ${tests})
-    set(log ${MAVO_SANITIZER_REPORTS}/${test})
+    # One file name per test, also for the names of parameterised tests ("*/Suite.Name/*").
+    string(MAKE_C_IDENTIFIER "${test}" file)
+    set(log ${MAVO_SANITIZER_REPORTS}/${file})
     set(common "exitcode=${MAVO_SANITIZER_EXIT_STATUS}")
     set_tests_properties(${test} PROPERTIES
       FIXTURES_REQUIRED sanitizer_reports

@@ -4,8 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "mavo/chart_dialog.h"
-#include "colorimetry/display_conversion.h"
+#include "mavo/chart_state.h"
 
 namespace mavo::testing {
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "colorimetry/illuminant_choices.h"
+#include "mavo/chart_state.h"
 #include "retardation/chart_rows.h"
 
 namespace mavo {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "colorimetry/display_conversion.h"
+#include "mavo/chart_state.h"
 
 namespace mavo {
 namespace {

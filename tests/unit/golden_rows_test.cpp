@@ -10,6 +10,7 @@
 
 #include "colorimetry/display_conversion.h"
 #include "colorimetry/interference.h"
+#include "mavo/chart_state.h"
 #include "unit/golden_data.h"
 
 namespace mavo {

@@ -2,7 +2,8 @@
 """The folders of src/ and the order they stand in: a file includes headers of its own folder and of
 folders below its own, never of a folder beside or above it. Reads every #include "..." of src/ and
 fails, naming the file and line, on one that runs up or sideways, on a folder this list does not
-know, and on any loop among the folders.
+know, on any loop among the folders, and on any loop among the files of one folder (a file's .h and
+.cpp count as one).
 
 Usage: include_layers_check.py SRC_DIR
 """
@@ -24,6 +25,35 @@ LAYERS = [
 ]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"/]+)/[^"]+"')
+INCLUDE_FILE = re.compile(r'^\s*#\s*include\s+"([^"/]+)/([^"/]+)\.h"')
+
+
+def file_loops(src, folder):
+    """Loops among the files of one folder, each told as a -> b -> a."""
+    edges = {}
+    for path in sorted((src / folder).glob("*")):
+        if path.suffix not in (".h", ".cpp"):
+            continue
+        for line in path.read_text(encoding="utf-8").splitlines():
+            match = INCLUDE_FILE.match(line)
+            if match and match.group(1) == folder and match.group(2) != path.stem:
+                edges.setdefault(path.stem, set()).add(match.group(2))
+    loops = []
+    done = set()
+
+    def visit(name, trail):
+        for target in sorted(edges.get(name, ())):
+            if target in trail:
+                loop = trail[trail.index(target):] + [target]
+                loops.append(f"a loop of files in src/{folder}: " + " -> ".join(loop))
+            elif target not in done:
+                visit(target, trail + [target])
+        done.add(name)
+
+    for name in sorted(edges):
+        if name not in done:
+            visit(name, [name])
+    return loops
 
 
 def main():
@@ -65,11 +95,13 @@ def main():
         if folder not in seen:
             seen.add(folder)
             visit(folder, [folder])
+    for folder in folders:
+        faults.extend(file_loops(src, folder))
     for fault in sorted(set(faults)):
         print(fault)
     if faults:
         return 1
-    print(f"{len(folders)} folders of src, every include downward")
+    print(f"{len(folders)} folders of src, every include downward, no loop of files in any")
     return 0
 
 

@@ -6,6 +6,7 @@
 
 #include "colorimetry/display_conversion.h"
 #include "colorimetry/interference.h"
+#include "mavo/chart_state.h"
 
 namespace mavo {
 namespace {

@@ -1,6 +1,9 @@
 // Numbers of the command line: read back whole or not at all, and told to their significant digits.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "text/number_text.h"
 
 namespace mavo {
@@ -30,6 +33,19 @@ TEST(NumberText, OnlyAWholeNumberIsRead) {
     for (const auto& [text, read] : cases) {
         double number = 0.0;
         EXPECT_EQ(readNumber(text, number), read) << text;
+    }
+}
+
+// The one splitter of X,Y, X,Y,W,H, R,G,B and LAMBDA:DN,...: every comma splits, and an empty
+// field is kept, so a reader can refuse "3,,4" or "3,4," by the count or the empty field.
+TEST(NumberText, CommaFieldsSplitAtEveryComma) {
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {"3,4", {"3", "4"}},        {"#d4a05a", {"#d4a05a"}},    {"", {""}},
+        {"3,,4", {"3", "", "4"}},   {"3,4,", {"3", "4", ""}},    {",", {"", ""}},
+        {"1, 2 ,3", {"1", " 2 ", "3"}}, {"500:0.009,600:0.0091", {"500:0.009", "600:0.0091"}},
+    };
+    for (const auto& [text, fields] : cases) {
+        EXPECT_EQ(commaFields(text), fields) << text;
     }
 }
 

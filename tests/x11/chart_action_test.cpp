@@ -16,7 +16,7 @@
 #include "mavo/ok_action.h"
 #include "mavo/chart_action.h"
 #include "mavo/chart_dialog.h"
-#include "colorimetry/display_conversion.h"
+#include "mavo/chart_state.h"
 #include "colorimetry/interference.h"
 #include "support/child_process.h"
 #include "support/windows.h"

@@ -2,7 +2,7 @@
 // program it starts: both fill displayRows with it, the program to paint, the test to predict.
 #pragma once
 
-#include "colorimetry/display_conversion.h"
+#include "mavo/chart_state.h"
 
 namespace mavo::testing {
 

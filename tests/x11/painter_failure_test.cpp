@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "colorimetry/display_conversion.h"
+#include "mavo/chart_state.h"
 #include "support/child_process.h"
 #include "support/x_server.h"
 #include "x11/distinct_colours.h"

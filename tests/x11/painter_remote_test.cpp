@@ -18,7 +18,7 @@
 #include "mavo/chart_dialog.h"
 #include "chart/notice_image.h"
 #include "mavo/painter.h"
-#include "colorimetry/display_conversion.h"
+#include "mavo/chart_state.h"
 #include "support/allocating_painter.h"
 #include "support/delay_proxy.h"
 #include "support/windows.h"

@@ -10,7 +10,7 @@
 #include "mavo/chart_dialog.h"
 #include "chart/notice_image.h"
 #include "mavo/painter.h"
-#include "colorimetry/display_conversion.h"
+#include "mavo/chart_state.h"
 #include "support/windows.h"
 #include "support/x_server.h"
 

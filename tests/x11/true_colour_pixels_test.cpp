@@ -16,7 +16,7 @@
 #include "chart/chart_plan.h"
 #include "mavo/painter.h"
 #include "chart/true_colour_pixel.h"
-#include "colorimetry/display_conversion.h"
+#include "mavo/chart_state.h"
 #include "colorimetry/illuminant_choices.h"
 #include "colorimetry/interference.h"
 #include "support/allocating_painter.h"

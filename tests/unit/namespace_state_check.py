@@ -1,0 +1,196 @@
+#!/usr/bin/env python3
+"""Process-wide state lives in src/mavo only, where the desktop program keeps its tables and handles
+(mavo/chart_state.h). Every other folder of src/ holds values: a variable at namespace scope there is
+const or constexpr. Reads every .h and .cpp of src/ outside src/mavo and fails, naming the file and
+line, on a namespace-scope variable (or extern declaration) that can be written.
+
+The one exception is named below: a signal handler reaches only what has static storage.
+
+Usage: namespace_state_check.py SRC_DIR
+"""
+import pathlib
+import re
+import sys
+
+# The folder that holds the desktop program's shared state.
+STATE_FOLDER = "mavo"
+
+# (file below src, variable): state that cannot be anything but process-wide, with the reason.
+ALLOWED = {
+    # The handler that removes a half-written file on SIGINT, SIGTERM, SIGHUP or SIGXFSZ can reach
+    # its name only through static storage.
+    ("output/temporary_file.cpp", "temporaryPath"),
+    ("output/temporary_file.cpp", "temporaryExists"),
+    ("output/temporary_file.cpp", "previousActions"),
+    ("output/temporary_file.cpp", "inUse"),
+}
+
+NOT_VARIABLES = re.compile(
+    r"^(using|typedef|template|namespace|static_assert|friend|struct|class|enum|union|"
+    r"extern\s+\"C\"\s*$)\b")
+WORD = re.compile(r"[A-Za-z_]\w*")
+
+
+def strip(text):
+    """The source with comments, string and character literals and preprocessor lines blanked,
+    line breaks kept so that offsets still give line numbers."""
+    out = []
+    i, n = 0, len(text)
+    while i < n:
+        c = text[i]
+        if text.startswith("//", i):
+            j = text.find("\n", i)
+            j = n if j < 0 else j
+            out.append(" " * (j - i))
+            i = j
+        elif text.startswith("/*", i):
+            j = text.find("*/", i + 2)
+            j = n if j < 0 else j + 2
+            out.append(re.sub(r"[^\n]", " ", text[i:j]))
+            i = j
+        elif c in "\"'":
+            j = i + 1
+            while j < n and text[j] != c:
+                j += 2 if text[j] == "\\" else 1
+            out.append(c + " " * (j - i - 1) + c)
+            i = j + 1
+        elif c == "#" and (i == 0 or text[i - 1] == "\n" or text[:i].rsplit("\n", 1)[-1].strip() == ""):
+            j = i
+            while True:
+                k = text.find("\n", j)
+                if k < 0:
+                    k = n
+                    break
+                if text[k - 1] != "\\":
+                    break
+                j = k + 1
+            out.append(re.sub(r"[^\n]", " ", text[i:k]))
+            i = k
+        else:
+            out.append(c)
+            i += 1
+    return "".join(out)
+
+
+def skip_braces(text, i):
+    """Index just after the brace that closes the one at text[i]."""
+    depth = 0
+    while i < len(text):
+        if text[i] == "{":
+            depth += 1
+        elif text[i] == "}":
+            depth -= 1
+            if depth == 0:
+                return i + 1
+        i += 1
+    return i
+
+
+def outside_angles(text):
+    """The text with template arguments left out: std::array<const T*, 3> x is std::array x."""
+    out, depth = [], 0
+    for c in text:
+        if c == "<":
+            depth += 1
+        elif c == ">" and depth > 0:
+            depth -= 1
+        elif depth == 0:
+            out.append(c)
+    return "".join(out)
+
+
+def is_mutable(statement):
+    """True for a variable declaration that can be written; False for anything else."""
+    s = " ".join(statement.split())
+    if not s or NOT_VARIABLES.match(s) or s.startswith("extern \"C\""):
+        return False
+    head = outside_angles(s.split("=", 1)[0])
+    # A function declaration: a parameter list right after the name (a pointer to a function
+    # has "(*" there instead).
+    if re.search(r"\w\s*\((?!\s*\*)", head):
+        return False
+    words = WORD.findall(head)
+    if "constexpr" in words:
+        return False
+    if "const" not in words:
+        return True
+    # const before a pointer's star makes what it points to const, not the pointer.
+    if "*" in head:
+        return not re.search(r"\*\s*const\b", head)
+    return False
+
+
+def declared_name(statement):
+    head = " ".join(statement.split()).split("=", 1)[0]
+    pointer = re.search(r"\(\s*\*\s*(\w+)", head)
+    if pointer:
+        return pointer.group(1)
+    head = re.sub(r"[\[{(].*$", "", head)
+    names = WORD.findall(head)
+    return names[-1] if names else "?"
+
+
+def namespace_statements(text):
+    """(offset, statement) for each statement at namespace scope: outside functions and classes."""
+    statements = []
+    start = 0
+    i = 0
+    while i < len(text):
+        c = text[i]
+        if c == ";":
+            statements.append((start, text[start:i]))
+            start = i + 1
+        elif c == "{":
+            before = " ".join(text[start:i].split())
+            if before.count("(") > before.count(")"):
+                i = skip_braces(text, i)  # a braced argument of an initialiser
+                continue
+            if re.match(r"^(inline\s+)?namespace\b", before) or re.match(r'^extern\s+"C"$', before):
+                start = i + 1  # a namespace: its statements are at namespace scope too
+            elif re.search(r"(=|\w|\]|>)$", before) and not re.match(
+                    r"^(template\b.*)?(struct|class|enum|union)\b", before):
+                i = skip_braces(text, i)  # an initialiser; the statement goes on to its ';'
+                continue
+            else:
+                i = skip_braces(text, i)  # a function or class body
+                while i < len(text) and text[i] in " \t\n":
+                    i += 1
+                if i < len(text) and text[i] == ";":
+                    i += 1
+                start = i
+                continue
+        elif c == "}":
+            start = i + 1  # the end of a namespace
+        i += 1
+    return statements
+
+
+def main():
+    src = pathlib.Path(sys.argv[1])
+    faults = []
+    for path in sorted(src.rglob("*")):
+        if path.suffix not in (".h", ".cpp"):
+            continue
+        relative = path.relative_to(src).as_posix()
+        if relative.split("/", 1)[0] == STATE_FOLDER:
+            continue
+        text = strip(path.read_text(encoding="utf-8"))
+        for offset, statement in namespace_statements(text):
+            if not is_mutable(statement):
+                continue
+            name = declared_name(statement)
+            if (relative, name) in ALLOWED:
+                continue
+            line = text.count("\n", 0, offset + len(statement) - len(statement.lstrip())) + 1
+            faults.append(f"src/{relative}:{line}: {name} can be written; process-wide state "
+                          f"belongs in src/{STATE_FOLDER}")
+    for fault in faults:
+        print(fault)
+    if faults:
+        return 1
+    print(f"no writable variable at namespace scope outside src/{STATE_FOLDER}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
