@@ -51,7 +51,8 @@ int dotsPerInch(const std::string& text) {
 }
 
 BirefringenceMark markOf(const std::string& text) {
-    const auto equals = text.rfind('=');
+    // The first "=" ends the name: "quartz=0.009=1" is a birefringence of "0.009=1", refused.
+    const auto equals = text.find('=');
     if (equals == std::string::npos) {
         throw UsageError("--mark needs NAME=BIREFRINGENCE, as in quartz=0.009, not " +
                          quotedArgument(text));

@@ -325,6 +325,8 @@ TEST(MichelLevy, BadInputGetsOneLineStatusTwoAndNoFile) {
         {{"--mark", "quartz=", "--output", png}, "--mark 'quartz' needs a birefringence"},
         {{"--mark", "quartz=0", "--output", png}, "--mark 'quartz' needs a birefringence"},
         {{"--mark", "quartz=-0.009", "--output", png}, "--mark 'quartz' needs a birefringence"},
+        {{"--mark", "quartz=0.009=1", "--output", png},
+         "--mark 'quartz' needs a birefringence above 0 and at most 1, not '0.009=1'"},
         {{"--output", png, "--output", png}, "option '--output' given twice"},
         {{"--dpi", "100", "--dpi", "200", "--output", png}, "option '--dpi' given twice"},
         {{"--output", folder.path() + "/chart.jpg"}, "cannot tell the format"},

@@ -206,16 +206,29 @@ TEST(Optics, TheThicknessOfASectionFromItsQuartz) {
     EXPECT_NEAR(thicknessUm, nm / 9.1, 0.05) << "three significant digits of R / (1000 DN)";
 }
 
-TEST(Optics, TheLambdaPlateChartSaysWhichOptics) {
+TEST(Optics, TheChartOfAnotherMicroscopeSaysWhichOptics) {
+    const struct {
+        std::vector<std::string> optics;
+        std::string subtitle;
+    } cases[] = {
+        {{"--plate", "530"}, "crossed polars, grain at 45°, +530 nm plate"},
+        {{"--dispersion", "quartz"}, "crossed polars, grain at 45°, quartz dispersion"},
+        {{"--dispersion", "400:0.006,550:0.004,700:0.0015"},
+         "crossed polars, grain at 45°, birefringence from a table at 3 wavelengths"},
+    };
     TempDir folder;
     const std::string pdf = folder.path() + "/chart.pdf";
-    const ChartRun chart = runChart({"michel-levy", "--plate", "530", "--output", pdf});
-    ASSERT_EQ(chart.status, 0) << chart.errors;
-    const ProgramRun text = runProgram({"/usr/bin/pdftotext", "-enc", "UTF-8", pdf, "-"});
-    ASSERT_EQ(text.status, 0) << text.errors;
-    EXPECT_NE(text.output.find("crossed polars, grain at 45°, +530 nm plate"), std::string::npos)
-        << text.output;
-    EXPECT_NE(text.output.find("sRGB colours"), std::string::npos) << "srgb by default";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.subtitle);
+        std::vector<std::string> arguments = {"michel-levy", "--output", pdf};
+        arguments.insert(arguments.end(), c.optics.begin(), c.optics.end());
+        const ChartRun chart = runChart(arguments);
+        ASSERT_EQ(chart.status, 0) << chart.errors;
+        const ProgramRun text = runProgram({"/usr/bin/pdftotext", "-enc", "UTF-8", pdf, "-"});
+        ASSERT_EQ(text.status, 0) << text.errors;
+        EXPECT_NE(text.output.find(c.subtitle), std::string::npos) << text.output;
+        EXPECT_NE(text.output.find("sRGB colours"), std::string::npos) << "srgb by default";
+    }
 }
 
 TEST(Optics, BadValuesGetOneLineAndStatusTwo) {
@@ -226,6 +239,7 @@ TEST(Optics, BadValuesGetOneLineAndStatusTwo) {
         {{"colour", "--retardation", "100", "--plate", "10001"}, "--plate needs the plate's retardation"},
         {{"colour", "--retardation", "100", "--plate", "-20000"}, "--plate needs"},
         {{"colour", "--retardation", "100", "--azimuth", "north"}, "--azimuth needs"},
+        {{"colour", "--retardation", "100", "--azimuth", "400"}, "in degrees, from -360 to 360, not '400'"},
         {{"colour", "--retardation", "100", "--polars", "crossways"}, "--polars needs crossed, parallel"},
         {{"colour", "--retardation", "100", "--polars", "nan"}, "--polars needs"},
         {{"colour", "--thickness", "30", "--dispersion", "550:0.01"}, "at least two"},
