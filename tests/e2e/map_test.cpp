@@ -99,12 +99,22 @@ TEST(MapPairs, PlateOfEitherSignSettlesTheOrder) {
         withPlate.seed = 99;
         writeFieldPhoto(dir.path() + "/plate.png", field, testRows(plateNm), withPlate);
         const std::string plate = std::to_string(static_cast<int>(plateNm));
-        const MapErrors errors = mapErrors(
-            field, mapOf(dir, field, Camera{}, ".png",
-                         {"--with-plate", dir.path() + "/plate.png", "--plate", plate}));
+        const std::vector<MappedPixel> pixels =
+            mapOf(dir, field, Camera{}, ".png",
+                  {"--with-plate", dir.path() + "/plate.png", "--plate", plate});
+        const MapErrors errors = mapErrors(field, pixels);
         EXPECT_GT(errors.answered, field.nm.size() * 9 / 10);
         EXPECT_LE(errors.medianNm, 3.0);
         EXPECT_LE(errors.grossShare, 0.01);
+        // The grain lies at 45°, so a positive plate adds and a negative one subtracts: the
+        // CSV's plate column says so for the answered pixels, and is empty for the others.
+        const std::string sense = plateNm > 0.0 ? "add" : "sub";
+        std::size_t right = 0;
+        for (const MappedPixel& pixel : pixels) {
+            EXPECT_EQ(pixel.plate.empty(), std::isnan(pixel.nm)) << pixel.x << "," << pixel.y;
+            right += pixel.plate == sense;
+        }
+        EXPECT_GE(right, errors.answered * 99 / 100);
     }
 }
 
