@@ -252,9 +252,9 @@ int runMap(const std::vector<std::string>& words) {
         if (values.quantity == Quantity::birefringence) {
             picture.valuePerNm = 1.0 / (1000.0 * *values.thicknessUm);
         }
-        picture.lowestNm = std::max(0.0, charts.question.limits.lowestNm);
-        picture.highestNm = std::min(retardationNm(kRetardationSteps - 1),
-                                     charts.question.limits.highestNm);
+        const RetardationSpan span = spanWithin(charts.question.limits);
+        picture.lowestNm = span.lowestNm;
+        picture.highestNm = span.highestNm;
         const PhotoMap map(photos.sources(), answers, picture);
         writeOutput(values.output, [&](std::FILE* file) {
             if (picture.falseColour) {
