@@ -46,8 +46,7 @@ void writeHistogramPlot(const std::vector<HistogramBin>& bins, PlotFormat format
         }
         cairo_fill(cr);
         valueAxis(cr, kLeft, kRight, kBottom, lowestNm, highestNm, 11, "retardation (nm)");
-        verticalAxis(cr, kLeft, kBottom, kTop, 0.0, static_cast<double>(fullest), 7, 1.0,
-                     "pixels");
+        verticalAxis(cr, kLeft, kBottom, kTop, 0.0, static_cast<double>(fullest), 7, 1.0, "pixels");
         plotText(cr, kLeft, 18,
                  "answered pixels per " + std::to_string(static_cast<int>(kHistogramBinNm)) +
                      " nm of retardation");

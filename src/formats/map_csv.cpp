@@ -86,7 +86,7 @@ void writeMapCsv(const MapSources& sources, const MapAnswers& answers, const Pix
                      appendPlace(line, answers, answer.row, answer.distance);
                      appendPlace(line, answers, answer.otherRow, answer.otherDistance);
                      if (withPlate) {
-                         line += answer.row < 0                              ? ","
+                         line += answer.row < 0                            ? ","
                                  : (answer.flags & kSubtractingPixel) != 0 ? "sub,"
                                                                            : "add,";
                      }

@@ -55,7 +55,8 @@ void writeProfilePlot(const std::vector<ProfileSample>& samples, PlotFormat form
         // Strips reach halfway to the neighbouring samples.
         for (std::size_t i = 0; i < samples.size(); ++i) {
             const double from = i == 0 ? 0.0 : (distance[i - 1] + distance[i]) / 2;
-            const double to = i + 1 == samples.size() ? length : (distance[i] + distance[i + 1]) / 2;
+            const double to =
+                i + 1 == samples.size() ? length : (distance[i] + distance[i + 1]) / 2;
             const Rgb8* strips[] = {&samples[i].measured, &samples[i].fitted};
             for (int k = 0; k < 2; ++k) {
                 cairo_set_source_rgb(cr, strips[k]->red / 255.0, strips[k]->green / 255.0,

@@ -138,7 +138,7 @@ int runLookup(const std::vector<std::string>& words) {
     } else {
         answer = answerLookup(question, computeChartRows(colours, illuminant, observer, optics));
     }
-    printLookup(question, {values.light, colours, values.optics}, answer, stderr);
+    printLookup(question, {values.light, colours, values.optics}, answer);
     return 0;
 }
 

@@ -176,13 +176,9 @@ int runMichelLevy(const std::vector<std::string>& words) {
             }
             listed += missing[i];
         }
-        flushStandardOutput();
-        if (std::fprintf(stderr,
-                         "mavo-chart: warning: the chart's font has no %s: they show as boxes "
-                         "(is fonts-dejavu-core installed, and fontconfig able to find it?)\n",
-                         listed.c_str()) < 0) {
-            throw OutputError("cannot write the warning to standard error");
-        }
+        writeWarning("the chart's font has no " + listed +
+                     ": they show as boxes (is fonts-dejavu-core installed, and fontconfig able "
+                     "to find it?)");
     }
     return 0;
 }

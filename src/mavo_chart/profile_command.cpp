@@ -13,7 +13,6 @@
 #include "mavo_chart/command_help.h"
 #include "mavo_chart/command_table.h"
 #include "mavo_chart/photo_question.h"
-#include "output/output_error.h"
 #include "output/output_file.h"
 #include "output/standard_streams.h"
 #include "retardation/interference_order.h"
@@ -76,8 +75,10 @@ std::string profileHelp() {
           "programming over the chart's rows, the sum of dE*ab least). Draw the line from the "
           "thin edge of a wedge or grain inwards: the orders are counted up from the edge, so the "
           "retardation at the far end, its order and the fit's mean dE*ab are told. A warning says "
-          "when that mean is above dE*ab " + numberText(kLikeColourDistance) + ": the colours "
-          "do not rise along the chart, as when the line starts at the thick end.",
+          "when that mean is above dE*ab " +
+              numberText(kLikeColourDistance) +
+              ": the colours do not rise along the chart, as when the line starts at the thick "
+              "end.",
           "The image options are map's: --flat divides by the open field, without it the "
           "colours are compared at any brightness. A line of at most " +
               std::to_string(kLargestProfileSamples) + " samples."},
@@ -211,16 +212,12 @@ int runProfile(const std::vector<std::string>& words) {
                     numberText(std::round(100.0 * fit.meanDistance) / 100.0).c_str());
     }
     if (fit.meanDistance > kLikeColourDistance) {
-        flushStandardOutput();
-        if (std::fprintf(stderr,
-                         "mavo-chart: warning: the fit is poor: the colours along the line are "
-                         "dE*ab %s from the chart's on average (more than %s); the line may start "
-                         "at the thick end: draw it from the thin edge inwards (swap --from and "
-                         "--to)\n",
-                         numberText(std::round(100.0 * fit.meanDistance) / 100.0).c_str(),
-                         numberText(kLikeColourDistance).c_str()) < 0) {
-            throw OutputError("cannot write the warning to standard error");
-        }
+        writeWarning("the fit is poor: the colours along the line are dE*ab " +
+                     numberText(std::round(100.0 * fit.meanDistance) / 100.0) +
+                     " from the chart's on average (more than " +
+                     numberText(kLikeColourDistance) +
+                     "); the line may start at the thick end: draw it from the thin edge inwards "
+                     "(swap --from and --to)");
     }
     return 0;
 }

@@ -37,46 +37,74 @@ const Example kExamples[] = {
     // Lookups: the first answer is the one the text gives.
     {"mavo-chart lookup '#f5e6a8' --illuminant d32", {"\n         347.5    1st "}, {}},
     {"mavo-chart lookup '#f5e6a8' --illuminant d32 --thickness 30",
-     {"\n         347.5    1st         0.0116        3.16"}, {}},
+     {"\n         347.5    1st         0.0116        3.16"},
+     {}},
     {"mavo-chart lookup f5e6a8 --illuminant d32 --thickness 30",
-     {"\n         347.5    1st         0.0116        3.16"}, {}},
-    {"mavo-chart lookup 196,184,134 --illuminant d32 --any-brightness", {"\n         347.5    1st "}, {}},
-    {"mavo-chart lookup 196,184,134 --any-brightness --orders 1-2", {"\n         345.0    1st "}, {}},
-    {"mavo-chart lookup f5e6a8 --orders 1 --range 300-500", {"1st order, 300 to 500 nm\n", "\n         342.5    1st "}, {}},
+     {"\n         347.5    1st         0.0116        3.16"},
+     {}},
+    {"mavo-chart lookup 196,184,134 --illuminant d32 --any-brightness",
+     {"\n         347.5    1st "},
+     {}},
+    {"mavo-chart lookup 196,184,134 --any-brightness --orders 1-2",
+     {"\n         345.0    1st "},
+     {}},
+    {"mavo-chart lookup f5e6a8 --orders 1 --range 300-500",
+     {"1st order, 300 to 500 nm\n", "\n         342.5    1st "},
+     {}},
     {"mavo-chart lookup c3ffaa --plate 530 --with-plate 55f95d --illuminant d65",
-     {"\n         800.0    2nd    add        45        0.00              0.00  #c3ffaa  #55f95d\n"}, {}},
+     {"\n         800.0    2nd    add        45        0.00              0.00  #c3ffaa  #55f95d\n"},
+     {}},
     {"mavo-chart lookup faffec --illuminant d65 --dispersion quartz --birefringence 0.0091",
-     {"\n         272.5    1st          29.9        0.00  #faffec\n"}, {}},
+     {"\n         272.5    1st          29.9        0.00  #faffec\n"},
+     {}},
     // The colour of a grain.
     {"mavo-chart colour --retardation 550", {"\n550,"}, {}},
     {"mavo-chart colour --retardation 130 --plate 530 --illuminant d65", {",#00a8ef\n"}, {}},
     {"mavo-chart colour --retardation 130 --plate -530 --illuminant d65", {",#f3c252\n"}, {}},
     {"mavo-chart colour --thickness 30 --dispersion quartz", {"\n273.001065,"}, {}},
     {"mavo-chart colour --thickness 30 --dispersion quartz --illuminant d65", {",#faffec\n"}, {}},
-    {"mavo-chart colour --thickness 30 --dispersion 400:0.0060,550:0.0040,700:0.0015", {"\n100.35,"}, {}},
-    {"mavo-chart colour --thickness 30 --dispersion 400:0.0060,550:0.0040,700:0.0015 --illuminant d65",
-     {",#58aeec\n"}, {}},
+    {"mavo-chart colour --thickness 30 --dispersion 400:0.0060,550:0.0040,700:0.0015",
+     {"\n100.35,"},
+     {}},
+    {"mavo-chart colour --thickness 30 --dispersion 400:0.0060,550:0.0040,700:0.0015 --illuminant "
+     "d65",
+     {",#58aeec\n"},
+     {}},
     // The Michel-Lévy chart.
     {"mavo-chart michel-levy --output chart.pdf", {}, {"chart.pdf"}},
     {"mavo-chart michel-levy --illuminant d65 --output chart.svg", {}, {"chart.svg"}},
     {"mavo-chart michel-levy --plate 530 --output lambda-plate.pdf", {}, {"lambda-plate.pdf"}},
-    {"mavo-chart michel-levy --dpi 300 --thickness 25 --max-thickness 40 --output chart.png", {}, {"chart.png"}},
+    {"mavo-chart michel-levy --dpi 300 --thickness 25 --max-thickness 40 --output chart.png",
+     {},
+     {"chart.png"}},
     {"mavo-chart michel-levy --colours srgb --dpi 300 --output chart.png", {}, {"chart.png"}},
     {"mavo-chart michel-levy --mark quartz=0.009 --output chart.pdf", {}, {"chart.pdf"}},
-    {"mavo-chart michel-levy --mark quartz=0.009 --mark calcite=0.172 --output chart.pdf", {}, {"chart.pdf"}},
-    {"mavo-chart michel-levy --dispersion 400:0.0060,550:0.0040,700:0.0015 --output chlorite.pdf", {}, {"chlorite.pdf"}},
+    {"mavo-chart michel-levy --mark quartz=0.009 --mark calcite=0.172 --output chart.pdf",
+     {},
+     {"chart.pdf"}},
+    {"mavo-chart michel-levy --dispersion 400:0.0060,550:0.0040,700:0.0015 --output chlorite.pdf",
+     {},
+     {"chlorite.pdf"}},
     // Photographs (made below): a ramp from 20 to 2200 nm, its pair with the plate, a wedge to
     // 1000 nm and a grain rising to 500 nm.
-    {"mavo-chart map section.png --flat open.png --output section.tif", {"answered "}, {"section.tif"}},
-    {"mavo-chart map section.png --flat open.png --illuminant d65 --output section.tif", {"answered "}, {"section.tif"}},
-    {"mavo-chart map section.png --flat open.png --output map.png --histogram hist.svg", {"answered "},
+    {"mavo-chart map section.png --flat open.png --output section.tif",
+     {"answered "},
+     {"section.tif"}},
+    {"mavo-chart map section.png --flat open.png --illuminant d65 --output section.tif",
+     {"answered "},
+     {"section.tif"}},
+    {"mavo-chart map section.png --flat open.png --output map.png --histogram hist.svg",
+     {"answered "},
      {"map.png", "hist.svg"}},
-    {"mavo-chart map a.png --with-plate b.png --plate 530 --flat open.png --output map.tif", {"answered "},
+    {"mavo-chart map a.png --with-plate b.png --plate 530 --flat open.png --output map.tif",
+     {"answered "},
      {"map.tif"}},
     {"mavo-chart map section.tif --flat open.tif --crop 100,100,20,20 --output -",
-     {"x,y,retardation_nm,", "\n119,119,"}, {}},
+     {"x,y,retardation_nm,", "\n119,119,"},
+     {}},
     {"mavo-chart profile wedge.png --flat open.png --from 10,200 --to 900,200", {"2nd order"}, {}},
-    {"mavo-chart profile grain.tif --from 40,12 --to 160,80 --output profile.svg", {"1st order"},
+    {"mavo-chart profile grain.tif --from 40,12 --to 160,80 --output profile.svg",
+     {"1st order"},
      {"profile.svg"}},
 };
 
@@ -127,12 +155,17 @@ std::map<std::string, std::set<std::string>> documentedExamples() {
 bool looksLikeItsFormat(const std::string& path) {
     const std::string bytes = readFile(path);
     const std::string extension = fs::path(path).extension().string();
-    if (extension == ".png") return bytes.rfind("\x89PNG", 0) == 0;
-    if (extension == ".pdf") return bytes.rfind("%PDF", 0) == 0;
-    if (extension == ".svg") return bytes.find("<svg") != std::string::npos;
-    if (extension == ".tif") return bytes.rfind(std::string("II*\0", 4), 0) == 0 ||
-                                    bytes.rfind(std::string("MM\0*", 4), 0) == 0;
-    if (extension == ".csv") return bytes.rfind("retardation_nm,", 0) == 0;
+    if (extension == ".png")
+        return bytes.rfind("\x89PNG", 0) == 0;
+    if (extension == ".pdf")
+        return bytes.rfind("%PDF", 0) == 0;
+    if (extension == ".svg")
+        return bytes.find("<svg") != std::string::npos;
+    if (extension == ".tif")
+        return bytes.rfind(std::string("II*\0", 4), 0) == 0 ||
+               bytes.rfind(std::string("MM\0*", 4), 0) == 0;
+    if (extension == ".csv")
+        return bytes.rfind("retardation_nm,", 0) == 0;
     return false;
 }
 
@@ -145,7 +178,8 @@ void writePhotographs(const std::string& folder) {
     writeFieldPhoto(folder + "/section.png", section, testRows(), camera);
     writeFieldPhoto(folder + "/a.png", section, testRows(), camera);
     writeFieldPhoto(folder + "/b.png", section, testRows(530.0), camera);
-    writeFieldPhoto(folder + "/wedge.png", rampField(kWidth, kHeight, 0.0, 1000.0), testRows(), camera);
+    writeFieldPhoto(folder + "/wedge.png", rampField(kWidth, kHeight, 0.0, 1000.0), testRows(),
+                    camera);
     writeOpenField(folder + "/open.png", kWidth, kHeight, camera);
     Camera sixteen = camera;
     sixteen.bits = 16;
@@ -163,7 +197,8 @@ TEST(Examples, EveryDocumentedExampleHasItsPromise) {
     for (const auto& [document, examples] : documentedExamples()) {
         EXPECT_FALSE(examples.empty()) << document;
         for (const std::string& example : examples) {
-            EXPECT_TRUE(promised.count(example)) << document << " shows an example with no row here: " << example;
+            EXPECT_TRUE(promised.count(example))
+                << document << " shows an example with no row here: " << example;
             shown.insert(example);
         }
     }
