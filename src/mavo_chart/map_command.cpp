@@ -89,7 +89,8 @@ const std::vector<Option<MapValues>>& table() {
           }},
          {{"--with-plate", nullptr, OptionKind::value, "IMAGE",
            "the same field photographed with the --plate in: each pixel is matched as a pair, "
-           "as lookup --with-plate does, the plate's sense found per pixel (the CSV's plate column: add or sub)"},
+           "as lookup --with-plate does, the plate's sense found per pixel (the CSV's plate "
+           "column: add or sub)"},
           [](MapValues& v, const std::string& s) { v.withPlate = s; }},
          {{"--quantity", nullptr, OptionKind::value, "Q",
            "retardation (nm, the default) or birefringence (needs --thickness) in the TIFF and "
