@@ -9,6 +9,7 @@
 #include <string>
 
 #include "formats/csv_number.h"
+#include "retardation/interference_order.h"
 #include "text/hex_colour.h"
 #include "text/number_text.h"
 
@@ -68,11 +69,31 @@ void writeProfilePlot(const std::vector<ProfileSample>& samples, PlotFormat form
         }
         plotText(cr, 4, kTop + 16, "seen");
         plotText(cr, 4, kTop + kStrip + 16, "fitted");
+        // The order boundaries as light dashes, each order named at the right above its start.
+        const auto yOf = [&](double nm) {
+            return kGraphBottom - (kGraphBottom - kGraphTop) * nm / topNm;
+        };
+        const double dash = 4.0;
+        for (int order = 1; (order - 1) * kOrderSpacingNm < topNm; ++order) {
+            const double startNm = (order - 1) * kOrderSpacingNm;
+            if (order > 1) {
+                cairo_set_source_rgb(cr, 0.6, 0.6, 0.6);
+                cairo_set_line_width(cr, 1.0);
+                cairo_set_dash(cr, &dash, 1, 0.0);
+                cairo_move_to(cr, kLeft, std::round(yOf(startNm)) + 0.5);
+                cairo_line_to(cr, kRight, std::round(yOf(startNm)) + 0.5);
+                cairo_stroke(cr);
+                cairo_set_dash(cr, nullptr, 0, 0.0);
+            }
+            const std::string name = ordinal(order) + " order";
+            cairo_text_extents_t extents;
+            cairo_text_extents(cr, name.c_str(), &extents);
+            plotText(cr, kRight - extents.x_advance - 4, yOf(startNm) - 5, name);
+        }
         cairo_set_source_rgb(cr, 0.2, 0.3, 0.6);
         cairo_set_line_width(cr, 1.5);
         for (std::size_t i = 0; i < samples.size(); ++i) {
-            const double y =
-                kGraphBottom - (kGraphBottom - kGraphTop) * samples[i].fittedNm / topNm;
+            const double y = yOf(samples[i].fittedNm);
             if (i == 0) {
                 cairo_move_to(cr, xOf(distance[i]), y);
             } else {
