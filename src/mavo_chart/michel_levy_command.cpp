@@ -38,7 +38,10 @@ PageFormat pageFormatOf(const std::string& path) {
         return PageFormat::png;
     }
     throw UsageError("cannot tell the format of " + quotedArgument(path) +
-                     ": name the Michel-Levy chart FILE.pdf, FILE.svg or FILE.png");
+                     ": name the Michel-Levy chart FILE.pdf, FILE.svg or FILE.png" +
+                     (hasExtension(path, ".csv")
+                          ? "; the chart's numbers as CSV are mavo-chart --output FILE.csv"
+                          : ""));
 }
 
 int dotsPerInch(const std::string& text) {

@@ -330,7 +330,10 @@ TEST(MichelLevy, BadInputGetsOneLineStatusTwoAndNoFile) {
         {{"--output", png, "--output", png}, "option '--output' given twice"},
         {{"--dpi", "100", "--dpi", "200", "--output", png}, "option '--dpi' given twice"},
         {{"--output", folder.path() + "/chart.jpg"}, "cannot tell the format"},
-        {{"--output", folder.path() + "/chart.csv"}, "cannot tell the format"},
+        {{"--output", folder.path() + "/chart.csv"},
+         "cannot tell the format of '" + folder.path() +
+             "/chart.csv': name the Michel-Levy chart FILE.pdf, FILE.svg or FILE.png; the chart's "
+             "numbers as CSV are mavo-chart --output FILE.csv"},
         {{"--dpi", "10", "--output", png}, "--dpi needs a whole number from 50 to 600"},
         {{"--dpi", "100000", "--output", png}, "--dpi needs a whole number"},
         {{"--dpi", "150.5", "--output", png}, "--dpi needs a whole number"},
