@@ -117,9 +117,21 @@ std::string normalised(const std::string& line) {
 // The examples each document shows: "help", "manual" and "README" by name.
 std::map<std::string, std::set<std::string>> documentedExamples() {
     std::map<std::string, std::set<std::string>> found;
-    for (const char* command : {"", "lookup", "michel-levy", "colour", "map", "profile"}) {
+    // The chart's help, then the help of each command its list names.
+    std::vector<std::string> commands = {""};
+    bool inCommands = false;
+    for (const std::string& line : lines(runChart({"--help"}).output)) {
+        std::smatch match;
+        static const std::regex commandLine("^  ([a-z][a-z-]*)  ");
+        inCommands = line == "Commands:" || (inCommands && std::regex_search(line, match, commandLine));
+        if (inCommands && line != "Commands:") {
+            commands.push_back(match[1]);
+        }
+    }
+    EXPECT_GE(commands.size(), 6u);
+    for (const std::string& command : commands) {
         std::vector<std::string> arguments = {"--help"};
-        if (*command != '\0') {
+        if (!command.empty()) {
             arguments.insert(arguments.begin(), command);
         }
         const ChartRun help = runChart(arguments);
