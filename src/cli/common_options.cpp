@@ -97,7 +97,8 @@ namespace {
 double angleOf(const std::string& option, const std::string& text, const std::string& words) {
     double degrees = 0.0;
     if (!readNumber(text, degrees) || std::abs(degrees) > 360.0) {
-        throw UsageError(option + " needs " + words + ", not " + quotedArgument(text));
+        throw UsageError(option + " needs " + words + ", from -360 to 360, not " +
+                         quotedArgument(text));
     }
     return degrees;
 }
@@ -133,7 +134,7 @@ double plateOf(const std::string& text) {
 OpticsChoice withDispersion(OpticsChoice choice, const std::string& text) {
     if (text == "quartz" || text == "calcite") {
         choice.optics.dispersion = text == "quartz" ? quartzDispersion() : calciteDispersion();
-        choice.dispersionName = text;
+        choice.dispersionName = text + " dispersion";
         return choice;
     }
     std::vector<DispersionPoint> points;
@@ -152,7 +153,8 @@ OpticsChoice withDispersion(OpticsChoice choice, const std::string& text) {
     } catch (const std::invalid_argument& refused) {
         throw UsageError("--dispersion " + quotedArgument(text) + ": " + refused.what());
     }
-    choice.dispersionName = "a table of " + std::to_string(points.size()) + " points";
+    choice.dispersionName =
+        "birefringence from a table at " + std::to_string(points.size()) + " wavelengths";
     return choice;
 }
 

@@ -29,7 +29,8 @@ struct Light {
 // The microscope as the command line sets it, and the name of the dispersion for a reader.
 struct OpticsChoice {
     Optics optics;
-    std::string dispersionName;  // "quartz", "calcite", "a table of 3 points"; "" for none
+    // "quartz dispersion", "birefringence from a table at 3 wavelengths"; "" for none
+    std::string dispersionName;
 };
 
 // The largest accessory plate taken, in nm either way: beyond a few orders a plate is no longer

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "cli/nearest_word.h"
 #include "cli/usage_error.h"
 #include "text/message_text.h"
 
@@ -87,8 +88,17 @@ ReadCommandLine readCommandLine(const std::vector<OptionDescription>& table,
                                         [&word](const OptionDescription& o) { return names(o, word); });
         if (found == table.end()) {
             const std::string other = elsewhere != nullptr ? elsewhere(word) : std::string();
+            if (!other.empty()) {
+                throw UsageError("unknown option " + quotedArgument(word) +
+                                 " here: it is an option of " + other + seeHelp);
+            }
+            std::vector<std::string> known = {kHelpOption.name, kVersionOption.name};
+            for (const OptionDescription& option : table) {
+                known.push_back(option.name);
+            }
+            const std::string meant = nearestWord(word, known);
             throw UsageError("unknown option " + quotedArgument(word) +
-                             (other.empty() ? seeHelp : " here: it is an option of " + other + seeHelp));
+                             (meant.empty() ? seeHelp : ": did you mean " + meant + "?" + seeHelp));
         }
         const std::size_t index = static_cast<std::size_t>(found - table.begin());
         if (found->kind == OptionKind::flag && hasValue) {

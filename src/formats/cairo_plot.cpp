@@ -6,6 +6,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "text/number_text.h"
+
 namespace mavo {
 cairo_status_t writeToStdioStream(void* closure, const unsigned char* data, unsigned int length) {
     return std::fwrite(data, 1, length, static_cast<std::FILE*>(closure)) == length
@@ -54,23 +56,47 @@ void plotText(cairo_t* cr, double x, double y, const std::string& text) {
 }
 
 void valueAxis(cairo_t* cr, double x0, double x1, double y, double lowest, double highest,
-               double step) {
+               int mostTicks, const std::string& title) {
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_set_line_width(cr, 1.0);
     cairo_move_to(cr, x0, y + 0.5);
     cairo_line_to(cr, x1, y + 0.5);
     cairo_stroke(cr);
-    for (double value = std::ceil(lowest / step) * step; value <= highest; value += step) {
-        const double x = x0 + (x1 - x0) * (value - lowest) / (highest - lowest);
+    const double span = highest > lowest ? highest - lowest : 1.0;
+    for (const double value : roundTicks(lowest, highest, mostTicks)) {
+        const double x = x0 + (x1 - x0) * (value - lowest) / span;
         cairo_move_to(cr, std::round(x) + 0.5, y);
         cairo_line_to(cr, std::round(x) + 0.5, y + 5);
         cairo_stroke(cr);
-        char label[32];
-        std::snprintf(label, sizeof label, "%g", value);
+        const std::string label = numberText(value);
         cairo_text_extents_t extents;
-        cairo_text_extents(cr, label, &extents);
+        cairo_text_extents(cr, label.c_str(), &extents);
         plotText(cr, x - extents.width / 2, y + 18, label);
     }
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, title.c_str(), &extents);
+    plotText(cr, x1 - extents.x_advance, y + 36, title);
+}
+
+void verticalAxis(cairo_t* cr, double x, double y0, double y1, double lowest, double highest,
+                  int mostTicks, double leastStep, const std::string& title) {
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_set_line_width(cr, 1.0);
+    cairo_move_to(cr, x - 0.5, y0);
+    cairo_line_to(cr, x - 0.5, y1);
+    cairo_stroke(cr);
+    const double span = highest > lowest ? highest - lowest : 1.0;
+    for (const double value : roundTicks(lowest, highest, mostTicks, leastStep)) {
+        const double y = y0 + (y1 - y0) * (value - lowest) / span;
+        cairo_move_to(cr, x - 5, std::round(y) + 0.5);
+        cairo_line_to(cr, x, std::round(y) + 0.5);
+        cairo_stroke(cr);
+        const std::string label = numberText(value);
+        cairo_text_extents_t extents;
+        cairo_text_extents(cr, label.c_str(), &extents);
+        plotText(cr, x - 8 - extents.x_advance, y + 4, label);
+    }
+    plotText(cr, 4, y1 - 10, title);
 }
 
 }  // namespace mavo

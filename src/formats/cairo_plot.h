@@ -27,8 +27,14 @@ void writePlot(PlotFormat format, int width, int height,
 void plotText(cairo_t* cr, double x, double y, const std::string& text);
 
 // A horizontal axis from x0 to x1 at y for values from `lowest` to `highest`, a tick and a label
-// every `step`.
+// below it at each round value (roundTicks, at most `mostTicks`), and `title` under them at the
+// right.
 void valueAxis(cairo_t* cr, double x0, double x1, double y, double lowest, double highest,
-               double step);
+               int mostTicks, const std::string& title);
+
+// A vertical axis from y0 (the lowest value, at the bottom) up to y1 at x, labelled at its left
+// the same way; `leastStep` 1 for counts. `title` stands above it.
+void verticalAxis(cairo_t* cr, double x, double y0, double y1, double lowest, double highest,
+                  int mostTicks, double leastStep, const std::string& title);
 
 }  // namespace mavo

@@ -22,27 +22,29 @@ void writeHistogramCsv(const std::vector<HistogramBin>& bins, std::FILE* file) {
 void writeHistogramPlot(const std::vector<HistogramBin>& bins, PlotFormat format,
                         std::FILE* file) {
     constexpr int kWidth = 800;
-    constexpr int kHeight = 360;
-    constexpr double kLeft = 60, kRight = 780, kTop = 30, kBottom = 310;
+    constexpr int kHeight = 380;
+    constexpr double kLeft = 80, kRight = 780, kTop = 50, kBottom = 320;
     std::uint64_t fullest = 1;
     for (const HistogramBin& bin : bins) {
         fullest = std::max(fullest, bin.pixels);
     }
+    const double lowestNm = bins.empty() ? 0.0 : bins.front().fromNm;
     const double highestNm = bins.empty() ? 1.0 : bins.back().toNm;
+    const double spanNm = highestNm > lowestNm ? highestNm - lowestNm : 1.0;
     writePlot(format, kWidth, kHeight, [&](cairo_t* cr) {
         cairo_set_source_rgb(cr, 0.2, 0.3, 0.6);
         for (const HistogramBin& bin : bins) {
-            const double x0 = kLeft + (kRight - kLeft) * bin.fromNm / highestNm;
-            const double x1 = kLeft + (kRight - kLeft) * bin.toNm / highestNm;
+            const double x0 = kLeft + (kRight - kLeft) * (bin.fromNm - lowestNm) / spanNm;
+            const double x1 = kLeft + (kRight - kLeft) * (bin.toNm - lowestNm) / spanNm;
             const double h = (kBottom - kTop) * static_cast<double>(bin.pixels) / fullest;
             cairo_rectangle(cr, x0, kBottom - h, x1 - x0, h);
         }
         cairo_fill(cr);
-        valueAxis(cr, kLeft, kRight, kBottom, 0.0, highestNm, 250.0);
-        plotText(cr, kLeft, kTop - 10,
+        valueAxis(cr, kLeft, kRight, kBottom, lowestNm, highestNm, 11, "retardation (nm)");
+        verticalAxis(cr, kLeft, kBottom, kTop, 0.0, static_cast<double>(fullest), 7, 1.0, "pixels");
+        plotText(cr, kLeft, 18,
                  "answered pixels per " + std::to_string(static_cast<int>(kHistogramBinNm)) +
-                     " nm of retardation (fullest bin " + std::to_string(fullest) + ")");
-        plotText(cr, kRight - 90, kHeight - 8, "retardation (nm)");
+                     " nm of retardation");
     }, file);
 }
 

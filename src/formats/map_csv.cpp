@@ -16,6 +16,11 @@ namespace {
 constexpr const char* kHeader =
     "x,y,retardation_nm,order,delta_e_ab,other_retardation_nm,other_order,other_delta_e_ab,"
     "flags\n";
+// With the plate photograph, a column before the flags says whether the plate adds to the
+// answered retardation or subtracts from it, as lookup's pair table does.
+constexpr const char* kPairHeader =
+    "x,y,retardation_nm,order,delta_e_ab,other_retardation_nm,other_order,other_delta_e_ab,"
+    "plate,flags\n";
 
 // The flags by name, separated by spaces; "" for none.
 std::string flagNames(unsigned flags) {
@@ -26,7 +31,6 @@ std::string flagNames(unsigned flags) {
                   {kClippedPixel, "clipped"},
                   {kAmbiguousPixel, "ambiguous"},
                   {kUnlikePixel, "unlike"},
-                  {kSubtractingPixel, "subtracting"},
                   {kLowerBoundPixel, "lower-bound"}};
     std::string text;
     for (const auto& entry : kNames) {
@@ -57,7 +61,7 @@ void put(const std::string& text, std::FILE* file) {
 
 void writeMapCsv(const MapSources& sources, const MapAnswers& answers, const PixelRect& rect,
                  std::FILE* file, MapStatistics& statistics) {
-    put(kHeader, file);
+    put(sources.withPlate != nullptr ? kPairHeader : kHeader, file);
     std::vector<const Photograph*> images{sources.image};
     for (const Photograph* other : {sources.flat, sources.withPlate}) {
         if (other != nullptr) {
@@ -81,6 +85,11 @@ void writeMapCsv(const MapSources& sources, const MapAnswers& answers, const Pix
                      std::string line = std::to_string(rect.x + i) + "," + std::to_string(y) + ",";
                      appendPlace(line, answers, answer.row, answer.distance);
                      appendPlace(line, answers, answer.otherRow, answer.otherDistance);
+                     if (withPlate) {
+                         line += answer.row < 0                            ? ","
+                                 : (answer.flags & kSubtractingPixel) != 0 ? "sub,"
+                                                                           : "add,";
+                     }
                      text += line + flagNames(answer.flags) + "\n";
                  }
                  put(text, file);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "formats/false_colour.h"
+#include "text/number_text.h"
 
 namespace mavo {
 namespace {
@@ -20,15 +21,10 @@ constexpr int kLeastLegendWidth = 480;
 constexpr int kMargin = 12;
 constexpr int kBarHeight = 16;
 constexpr double kFontSize = 12.0;
+constexpr int kLegendTicks = 6;
 
 void setColour(cairo_t* cr, const Rgb8& colour) {
     cairo_set_source_rgb(cr, colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0);
-}
-
-std::string valueText(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.4g", value);
-    return text;
 }
 
 void drawLegend(cairo_t* cr, int width, const LegendScale& scale) {
@@ -44,11 +40,13 @@ void drawLegend(cairo_t* cr, int width, const LegendScale& scale) {
     cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, kFontSize);
     const double baseline = kMargin + kBarHeight + kFontSize + 4;
-    const int ticks = 5;
-    for (int i = 0; i < ticks; ++i) {
-        const double fraction = static_cast<double>(i) / (ticks - 1);
-        const double nm = scale.lowestNm + fraction * (scale.highestNm - scale.lowestNm);
-        const std::string text = valueText(nm * scale.valuePerNm);
+    // Round values in the units shown: retardation in nm, or birefringence.
+    const double lowest = scale.lowestNm * scale.valuePerNm;
+    const double highest = scale.highestNm * scale.valuePerNm;
+    const double span = highest > lowest ? highest - lowest : 1.0;
+    for (const double value : roundTicks(lowest, highest, kLegendTicks)) {
+        const double fraction = (value - lowest) / span;
+        const std::string text = numberText(value);
         cairo_text_extents_t extents;
         cairo_text_extents(cr, text.c_str(), &extents);
         const double x = kMargin + fraction * (barWidth - 1);

@@ -34,6 +34,11 @@ ChartFormat chartFormatOf(const std::string& path) {
     if (isWrittenDirectly(path)) {
         return ChartFormat::csv;  // a FIFO or a device, such as /dev/stdout: a stream, as "-" is
     }
+    if (hasExtension(path, ".pdf") || hasExtension(path, ".svg")) {
+        throw UsageError("the chart is a PNG image or CSV, not " + quotedArgument(path) +
+                         ": the Michel-Levy chart is drawn as PDF or SVG by mavo-chart michel-levy "
+                         "--output FILE.pdf");
+    }
     throw UsageError("cannot tell the format of " + quotedArgument(path) +
                      ": name it FILE.png or FILE.csv, or use - for CSV on standard output");
 }

@@ -73,8 +73,8 @@ std::string lookupHelp() {
          lookupOptions(),
          {"mavo-chart lookup '#f5e6a8' --illuminant d32 --thickness 30",
           "mavo-chart lookup 196,184,134 --any-brightness --orders 1-2",
-          "mavo-chart lookup 6f8fc8 --plate 530 --with-plate e9d36a",
-          "mavo-chart lookup e8e1d2 --illuminant d65 --birefringence 0.0091"},
+          "mavo-chart lookup c3ffaa --plate 530 --with-plate 55f95d --illuminant d65",
+          "mavo-chart lookup faffec --illuminant d65 --dispersion quartz --birefringence 0.0091"},
          ""});
 }
 
@@ -140,7 +140,7 @@ int runLookup(const std::vector<std::string>& words) {
     } else {
         answer = answerLookup(question, computeChartRows(colours, illuminant, observer, optics));
     }
-    printLookup(question, {values.light, colours, values.optics}, answer, stderr);
+    printLookup(question, {values.light, colours, values.optics}, answer);
     return 0;
 }
 

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "colorimetry/observer_choices.h"
-#include "output/output_error.h"
 #include "output/standard_streams.h"
 #include "text/hex_colour.h"
 #include "text/number_text.h"
@@ -51,19 +50,10 @@ std::string distanceText(double distance) {
     return text;
 }
 
-// A warning, after the list so that a reader of both streams sees it last.
-void warn(std::FILE* warnings, const std::string& text) {
-    flushStandardOutput();
-    if (std::fprintf(warnings, "mavo-chart: warning: %s\n", text.c_str()) < 0 ||
-        std::fflush(warnings) != 0) {
-        throw OutputError("cannot write the warning to standard error");
-    }
-}
-
 }  // namespace
 
 void printLookup(const LookupQuestion& question, const LookupSetting& setting,
-                 const LookupAnswer& answer, std::FILE* warnings) {
+                 const LookupAnswer& answer) {
     const bool anyBrightness = question.comparison == Comparison::anyBrightness;
     const bool pair = question.colourWithPlate.has_value();
     std::string colours = hexColour(question.colour);
@@ -146,25 +136,25 @@ void printLookup(const LookupQuestion& question, const LookupSetting& setting,
         case LookupVerdict::alike:
             break;
         case LookupVerdict::nothingBrightEnough:
-            warn(warnings,
-                 "no retardation within the limits is bright enough to compare at any brightness");
+            writeWarning(
+                "no retardation within the limits is bright enough to compare at any brightness");
             break;
         case LookupVerdict::nothingAlike: {
             const LookupCandidate& best = answer.candidates.front();
             char retardation[32];
             std::snprintf(retardation, sizeof retardation, "%.1f", best.match.retardationNm);
             if (best.withPlate) {
-                warn(warnings, "no retardation shows colours like " + hexColour(question.colour) +
-                                   " and " + hexColour(*question.colourWithPlate) +
-                                   " with the plate: the nearest, " + retardation +
-                                   " nm, is dE*ab " + distanceText(best.match.distance) + " and " +
-                                   distanceText(best.withPlate->distance) + " away (more than " +
-                                   numberText(kLikeColourDistance) + ")");
+                writeWarning("no retardation shows colours like " + hexColour(question.colour) +
+                             " and " + hexColour(*question.colourWithPlate) +
+                             " with the plate: the nearest, " + retardation + " nm, is dE*ab " +
+                             distanceText(best.match.distance) + " and " +
+                             distanceText(best.withPlate->distance) + " away (more than " +
+                             numberText(kLikeColourDistance) + ")");
             } else {
-                warn(warnings, "no retardation shows a colour like " + hexColour(question.colour) +
-                                   ": the nearest, " + retardation + " nm, is dE*ab " +
-                                   distanceText(best.match.distance) + " away (more than " +
-                                   numberText(kLikeColourDistance) + ")");
+                writeWarning("no retardation shows a colour like " + hexColour(question.colour) +
+                             ": the nearest, " + retardation + " nm, is dE*ab " +
+                             distanceText(best.match.distance) + " away (more than " +
+                             numberText(kLikeColourDistance) + ")");
             }
             break;
         }

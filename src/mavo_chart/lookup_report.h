@@ -17,9 +17,9 @@ struct LookupSetting {
     OpticsChoice optics;
 };
 
-// Prints the answer to standard output and the verdict's warning, if any, to `warnings`. The
+// Prints the answer to standard output and the verdict's warning, if any, to standard error. The
 // writes to standard output are checked when it is closed; a failed warning throws OutputError.
 void printLookup(const LookupQuestion& question, const LookupSetting& setting,
-                 const LookupAnswer& answer, std::FILE* warnings);
+                 const LookupAnswer& answer);
 
 }  // namespace mavo

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/nearest_word.h"
+#include "cli/usage_error.h"
 #include "mavo_chart/command_table.h"
 #include "output/standard_streams.h"
 #include "output/temporary_file.h"
@@ -25,6 +27,20 @@ int run(int argc, const char* const argv[]) {
     if (command != nullptr) {
         words.erase(words.begin());
         return command->run(words);
+    }
+    // The chart takes no operand: a first word that is no option is a command, perhaps misspelt.
+    if (!words.empty() && words.front().size() > 1 && words.front()[0] != '-') {
+        std::vector<std::string> names;
+        for (const Command& known : commands()) {
+            if (*known.name != '\0') {
+                names.push_back(known.name);
+            }
+        }
+        const std::string meant = nearestWord(words.front(), names);
+        if (!meant.empty()) {
+            throw UsageError("unknown command " + quotedArgument(words.front()) +
+                             ": did you mean " + meant + "? (see mavo-chart --help)");
+        }
     }
     return commands().front().run(words);
 }

@@ -88,7 +88,8 @@ const std::vector<Option<MapValues>>& table() {
           }},
          {{"--with-plate", nullptr, OptionKind::value, "IMAGE",
            "the same field photographed with the --plate in: each pixel is matched as a pair, "
-           "as lookup --with-plate does, the plate's sense found per pixel"},
+           "as lookup --with-plate does, the plate's sense found per pixel (the CSV's plate "
+           "column: add or sub)"},
           [](MapValues& v, const std::string& s) { v.withPlate = s; }},
          {{"--quantity", nullptr, OptionKind::value, "Q",
            "retardation (nm, the default) or birefringence (needs --thickness) in the TIFF and "
@@ -255,9 +256,9 @@ int runMap(const std::vector<std::string>& words) {
         if (values.quantity == Quantity::birefringence) {
             picture.valuePerNm = 1.0 / (1000.0 * *values.thicknessUm);
         }
-        picture.lowestNm = std::max(0.0, charts.question.limits.lowestNm);
-        picture.highestNm = std::min(retardationNm(kRetardationSteps - 1),
-                                     charts.question.limits.highestNm);
+        const RetardationSpan span = spanWithin(charts.question.limits);
+        picture.lowestNm = span.lowestNm;
+        picture.highestNm = span.highestNm;
         const PhotoMap map(photos.sources(), answers, picture);
         writeOutput(values.output, [&](std::FILE* file) {
             if (picture.falseColour) {

@@ -40,7 +40,10 @@ PageFormat pageFormatOf(const std::string& path) {
         return PageFormat::png;
     }
     throw UsageError("cannot tell the format of " + quotedArgument(path) +
-                     ": name the Michel-Levy chart FILE.pdf, FILE.svg or FILE.png");
+                     ": name the Michel-Levy chart FILE.pdf, FILE.svg or FILE.png" +
+                     (hasExtension(path, ".csv")
+                          ? "; the chart's numbers as CSV are mavo-chart --output FILE.csv"
+                          : ""));
 }
 
 int dotsPerInch(const std::string& text) {
@@ -53,7 +56,8 @@ int dotsPerInch(const std::string& text) {
 }
 
 BirefringenceMark markOf(const std::string& text) {
-    const auto equals = text.rfind('=');
+    // The first "=" ends the name: "quartz=0.009=1" is a birefringence of "0.009=1", refused.
+    const auto equals = text.find('=');
     if (equals == std::string::npos) {
         throw UsageError("--mark needs NAME=BIREFRINGENCE, as in quartz=0.009, not " +
                          quotedArgument(text));
@@ -178,13 +182,9 @@ int runMichelLevy(const std::vector<std::string>& words) {
             }
             listed += missing[i];
         }
-        flushStandardOutput();
-        if (std::fprintf(stderr,
-                         "mavo-chart: warning: the chart's font has no %s: they show as boxes "
-                         "(is fonts-dejavu-core installed, and fontconfig able to find it?)\n",
-                         listed.c_str()) < 0) {
-            throw OutputError("cannot write the warning to standard error");
-        }
+        writeWarning("the chart's font has no " + listed +
+                     ": they show as boxes (is fonts-dejavu-core installed, and fontconfig able "
+                     "to find it?)");
     }
     return 0;
 }

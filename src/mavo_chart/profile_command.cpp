@@ -14,7 +14,9 @@
 #include "mavo_chart/command_table.h"
 #include "mavo_chart/photo_question.h"
 #include "output/output_file.h"
+#include "output/standard_streams.h"
 #include "retardation/interference_order.h"
+#include "retardation/retardation_lookup.h"
 #include "retardation/retardation_profile.h"
 #include "text/message_text.h"
 #include "text/number_text.h"
@@ -72,7 +74,11 @@ std::string profileHelp() {
           "retardations that never decreases along the line and best matches them (dynamic "
           "programming over the chart's rows, the sum of dE*ab least). Draw the line from the "
           "thin edge of a wedge or grain inwards: the orders are counted up from the edge, so the "
-          "retardation at the far end, its order and the fit's mean dE*ab are told.",
+          "retardation at the far end, its order and the fit's mean dE*ab are told. A warning says "
+          "when that mean is above dE*ab " +
+              numberText(kLikeColourDistance) +
+              ": the colours do not rise along the chart, as when the line starts at the thick "
+              "end.",
           "The image options are map's: --flat divides by the open field, without it the "
           "colours are compared at any brightness. A line of at most " +
               std::to_string(kLargestProfileSamples) + " samples."},
@@ -150,6 +156,10 @@ int runProfile(const std::vector<std::string>& words) {
     if (!values.from || !values.to) {
         throw UsageError("profile needs the line: --from X,Y and --to X,Y");
     }
+    if (values.from->x == values.to->x && values.from->y == values.to->y) {
+        throw UsageError("--from and --to are the same pixel: a profile needs a line, from the "
+                         "thin edge inwards");
+    }
     const PhotoCharts charts = photoCharts(values, false);
     const VipsLibrary library("mavo-chart");
     const FontCachesRelease fonts;  // the legend's and the plots' text
@@ -201,6 +211,14 @@ int runProfile(const std::vector<std::string>& words) {
                     numberText(samples.front().fittedNm).c_str(), numberText(endNm).c_str(),
                     ordinal(interferenceOrder(endNm)).c_str(),
                     numberText(std::round(100.0 * fit.meanDistance) / 100.0).c_str());
+    }
+    if (fit.meanDistance > kLikeColourDistance) {
+        writeWarning("the fit is poor: the colours along the line are dE*ab " +
+                     numberText(std::round(100.0 * fit.meanDistance) / 100.0) +
+                     " from the chart's on average (more than " +
+                     numberText(kLikeColourDistance) +
+                     "); the line may start at the thick end: draw it from the thin edge inwards "
+                     "(swap --from and --to)");
     }
     return 0;
 }

@@ -21,6 +21,14 @@ namespace {
 
 }  // namespace
 
+void writeWarning(const std::string& text) {
+    flushStandardOutput();
+    if (std::fprintf(stderr, "mavo-chart: warning: %s\n", text.c_str()) < 0 ||
+        std::fflush(stderr) != 0) {
+        throw OutputError("cannot write the warning to standard error");
+    }
+}
+
 void prepareStandardStreams() {
     signal(SIGPIPE, SIG_IGN);
     for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {

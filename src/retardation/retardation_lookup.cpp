@@ -27,6 +27,21 @@ bool anyRowWithin(const LookupLimits& limits) {
     return false;
 }
 
+RetardationSpan spanWithin(const LookupLimits& limits) {
+    int first = kRetardationSteps;
+    int last = -1;
+    for (int i = 0; i < kRetardationSteps; ++i) {
+        if (limits.admits(retardationNm(i))) {
+            first = std::min(first, i);
+            last = i;
+        }
+    }
+    if (last < 0) {
+        return {retardationNm(0), retardationNm(kRetardationSteps - 1)};
+    }
+    return {retardationNm(first), retardationNm(last)};
+}
+
 namespace {
 
 // A row's linear colour dimmed to `luminance` when it is brighter; as it is otherwise.

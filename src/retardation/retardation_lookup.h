@@ -37,6 +37,15 @@ struct LookupLimits {
 // Whether any row of the chart lies within the limits.
 bool anyRowWithin(const LookupLimits& limits);
 
+// The least and the greatest retardation of the chart's rows within the limits, as --orders and
+// --range leave them: the span a map's false colours and legend cover. The whole chart when no
+// row is within.
+struct RetardationSpan {
+    double lowestNm;
+    double highestNm;
+};
+RetardationSpan spanWithin(const LookupLimits& limits);
+
 enum class Comparison {
     asTheyAre,      // the colour against each row's colour
     dimmed,         // against each row's colour as it is or dimmed to the colour's luminance,

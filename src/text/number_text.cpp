@@ -53,6 +53,31 @@ bool readWholeNumber(const std::string& text, int& number) {
     return true;
 }
 
+std::vector<double> roundTicks(double lowest, double highest, int mostTicks,
+                               double leastStep) {
+    if (!(highest > lowest) || mostTicks < 1) {
+        return {lowest};
+    }
+    double power = std::pow(10.0, std::floor(std::log10((highest - lowest) / mostTicks)) - 1.0);
+    for (;; power *= 10.0) {
+        for (const double mantissa : {1.0, 2.0, 5.0}) {
+            const double step = mantissa * power;
+            if (step < leastStep) {
+                continue;
+            }
+            const double first = std::ceil(lowest / step - 1e-9);
+            const double last = std::floor(highest / step + 1e-9);
+            if (last - first + 1.0 <= mostTicks) {
+                std::vector<double> ticks;
+                for (double k = first; k <= last; ++k) {
+                    ticks.push_back(k * step + 0.0);  // no -0
+                }
+                return ticks;
+            }
+        }
+    }
+}
+
 std::string ordinal(int number) {
     const int lastTwo = number % 100;
     const int last = number % 10;

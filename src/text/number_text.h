@@ -27,6 +27,14 @@ bool readWholeNumber(const std::string& text, int& number);
 // has an empty field between them, and text without a comma is one field.
 std::vector<std::string> commaFields(const std::string& text);
 
+// The values an axis from `lowest` to `highest` is labelled at: the multiples of a round step (1,
+// 2 or 5 times a power of ten, and at least `leastStep`, 1 for counts) that lie within it, the
+// smallest such step that gives at most `mostTicks`. 0 to 2497.5 gives 0, 500, ..., 2000; 551 to
+// 1102 gives 600, 700, ..., 1100. Each value is the step times a whole number, so that its text
+// (numberText) is round too. Only `lowest` when the axis has no length.
+std::vector<double> roundTicks(double lowest, double highest, int mostTicks,
+                               double leastStep = 0.0);
+
 // "1st", "2nd", "3rd", "4th", ..., "11th", "21st".
 std::string ordinal(int number);
 

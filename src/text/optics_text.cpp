@@ -19,7 +19,7 @@ std::string opticsText(const Microscope& microscope, const std::string& dispersi
         text += ", " + signedNmText(microscope.plateNm) + " plate";
     }
     if (!dispersionName.empty()) {
-        text += ", " + dispersionName + " dispersion";
+        text += ", " + dispersionName;
     }
     return text;
 }

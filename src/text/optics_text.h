@@ -8,7 +8,7 @@
 namespace mavo {
 
 // "crossed polars, grain at 45°, +530 nm plate, quartz dispersion": the polars, the grain's slow
-// direction, the plate if any, the dispersion if named. `dispersionName` is "" for none.
+// direction, the plate if any, the dispersion as OpticsChoice words it ("" for none).
 std::string opticsText(const Microscope& microscope, const std::string& dispersionName);
 
 // An angle or a signed retardation as a reader expects it: "45°", "+530 nm".

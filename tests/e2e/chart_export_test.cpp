@@ -165,6 +165,9 @@ TEST(ChartExport, BadInputGetsOneLineOnStandardErrorStatusTwoAndLeavesNoFile) {
         {{"--output", plainFile + "/c.csv"}, "cannot write '" + plainFile + "/c.csv'"},
         {{"--output", directory}, "cannot write '" + directory + "': Is a directory"},
         {{"--output", folder.path() + "/c.gif"}, "cannot tell the format"},
+        {{"--output", folder.path() + "/c.pdf"}, "is drawn as PDF or SVG by mavo-chart michel-levy"},
+        {{"michel_levy", "--output", folder.path() + "/c.pdf"},
+         "unknown command 'michel_levy': did you mean michel-levy?"},
     };
     const std::vector<std::string> before = {"plain", "taken.png"};
     for (const auto& c : cases) {

@@ -400,6 +400,8 @@ TEST(ChartLookup, BadValuesGetOneLineOnStandardErrorAndStatusTwo) {
         {{"lookup"}, "lookup needs a colour"},
         {{"lookup", "#123456", "#654321"}, "lookup takes one colour, not '#654321'"},
         {{"lookup", "red"}, "malformed colour 'red'"},
+        {{"lokup", "ffffff"}, "unknown command 'lokup': did you mean lookup?"},
+        {{"lookup", "ffffff", "--colour", "srgb"}, "unknown option '--colour': did you mean --colours?"},
         {{"lookup", "#123456", "--output", "x.csv"},
          "unknown option '--output' here: it is an option of the chart, michel-levy, map or profile"},
         {{"chart.png"}, "unexpected argument 'chart.png'"},

@@ -92,6 +92,8 @@ TEST(MapInput, RefusedWithOneLineAndNothingWritten) {
                                    dir.path() + "/map.csv"}, "beyond the image"},
         {"profile leaving the image", {"profile", good, "--from", "0,0", "--to", "40,10"},
          "leaves the image"},
+        {"profile of one pixel", {"profile", good, "--from", "5,5", "--to", "5,5"},
+         "--from and --to are the same pixel"},
         {"profile of a grey image", {"profile", dir.path() + "/grey.png", "--from", "0,0",
                                      "--to", "10,10"}, "has no colour"},
     };

@@ -29,10 +29,11 @@ std::vector<MappedPixel> readMapCsv(const std::string& text) {
     std::vector<MappedPixel> pixels;
     std::istringstream in(text);
     std::string line;
-    std::getline(in, line);  // the header
+    std::getline(in, line);  // the header; a pair's map has a plate column before the flags
+    const bool pair = splitFields(line).size() == 10;
     while (std::getline(in, line)) {
         std::vector<std::string> fields = splitFields(line);
-        fields.resize(9);
+        fields.resize(10);
         MappedPixel pixel;
         pixel.x = std::stoi(fields[0]);
         pixel.y = std::stoi(fields[1]);
@@ -40,7 +41,8 @@ std::vector<MappedPixel> readMapCsv(const std::string& text) {
         pixel.distance = fields[4].empty() ? NAN : std::stod(fields[4]);
         pixel.otherNm = fields[5].empty() ? NAN : std::stod(fields[5]);
         pixel.otherDistance = fields[7].empty() ? NAN : std::stod(fields[7]);
-        pixel.flags = fields[8];
+        pixel.plate = pair ? fields[8] : "";
+        pixel.flags = fields[pair ? 9 : 8];
         pixels.push_back(pixel);
     }
     return pixels;

@@ -22,6 +22,7 @@ struct MappedPixel {
     double distance = 0.0;
     double otherNm = 0.0;  // the nearest of another order; NaN for none
     double otherDistance = 0.0;
+    std::string plate;  // with the plate photograph: "add", "sub", or "" without an answer
     std::string flags;
 };
 std::vector<MappedPixel> readMapCsv(const std::string& text);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <numeric>
 
 #include "e2e/map_run.h"
@@ -100,12 +101,22 @@ TEST(MapPairs, PlateOfEitherSignSettlesTheOrder) {
         withPlate.seed = 99;
         writeFieldPhoto(dir.path() + "/plate.png", field, testRows(plateNm), withPlate);
         const std::string plate = std::to_string(static_cast<int>(plateNm));
-        const MapErrors errors = mapErrors(
-            field, mapOf(dir, field, Camera{}, ".png",
-                         {"--with-plate", dir.path() + "/plate.png", "--plate", plate}));
+        const std::vector<MappedPixel> pixels =
+            mapOf(dir, field, Camera{}, ".png",
+                  {"--with-plate", dir.path() + "/plate.png", "--plate", plate});
+        const MapErrors errors = mapErrors(field, pixels);
         EXPECT_GT(errors.answered, field.nm.size() * 9 / 10);
         EXPECT_LE(errors.medianNm, 3.0);
         EXPECT_LE(errors.grossShare, 0.01);
+        // The grain lies at 45°, so a positive plate adds and a negative one subtracts: the
+        // CSV's plate column says so for the answered pixels, and is empty for the others.
+        const std::string sense = plateNm > 0.0 ? "add" : "sub";
+        std::size_t right = 0;
+        for (const MappedPixel& pixel : pixels) {
+            EXPECT_EQ(pixel.plate.empty(), std::isnan(pixel.nm)) << pixel.x << "," << pixel.y;
+            right += pixel.plate == sense;
+        }
+        EXPECT_GE(right, errors.answered * 99 / 100);
     }
 }
 
@@ -234,6 +245,62 @@ TEST(MapFiles, FalseColoursFollowTheAnswers) {
                 previousNm = pixel.nm;
             }
         }
+    }
+}
+
+// The legend's colour bar spans the retardations asked for (--range, --orders, or the whole
+// chart), and each answered pixel has the colour the bar shows at its retardation.
+TEST(MapFiles, TheLegendSpansTheLimitsAsked) {
+    TempDir dir;
+    const Field field = rampField(200, 6, 20.0, 2200.0);
+    writeFieldPhoto(dir.path() + "/field.png", field, testRows(), Camera{});
+    writeOpenField(dir.path() + "/open.png", field.width, field.height, Camera{});
+    const struct {
+        std::vector<std::string> limits;
+        double lowestNm, highestNm;  // the first and last row of the chart within them
+    } cases[] = {
+        {{}, 0.0, 2497.5},
+        {{"--range", "300-500"}, 300.0, 500.0},
+        {{"--orders", "2"}, 552.5, 1100.0},
+    };
+    // The bar's place in the legend: 12 pixels in from the left and below the map, 16 high, as
+    // wide as the legend less 224 pixels for the margins and the two colours apart.
+    constexpr int kBarLeft = 12, kBarBelowMap = 12 + 8, kLegendApart = 224;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limits.empty() ? "the whole chart" : c.limits[1]);
+        // A folder for each: libvips would answer a second read of one name from its cache.
+        const std::string folder = dir.path() + "/" + std::to_string(&c - cases);
+        std::filesystem::create_directory(folder);
+        for (const char* out : {"map.png", "map.csv"}) {
+            std::vector<std::string> arguments = {"map", dir.path() + "/field.png", "--flat",
+                                                  dir.path() + "/open.png", "--output",
+                                                  folder + "/" + out};
+            arguments.insert(arguments.end(), c.limits.begin(), c.limits.end());
+            const ChartRun run = runChart(arguments);
+            ASSERT_EQ(run.status, 0) << run.errors;
+        }
+        int width = 0;
+        int height = 0;
+        const std::vector<unsigned char> picture = readRgbImage(folder + "/map.png", width, height);
+        const int barWidth = width - kLegendApart;
+        const auto at = [&](int x, int y) { return &picture[3 * (static_cast<std::size_t>(y) * width + x)]; };
+        int compared = 0;
+        for (const MappedPixel& pixel : readMapCsv(readFile(folder + "/map.csv"))) {
+            if (std::isnan(pixel.nm) || !pixel.flags.empty()) {
+                continue;
+            }
+            ASSERT_GE(pixel.nm, c.lowestNm);
+            ASSERT_LE(pixel.nm, c.highestNm);
+            const double fraction = (pixel.nm - c.lowestNm) / (c.highestNm - c.lowestNm);
+            const unsigned char* bar = at(kBarLeft + static_cast<int>(std::lround(fraction * (barWidth - 1))),
+                                          field.height + kBarBelowMap);
+            const unsigned char* seen = at(pixel.x, pixel.y);
+            for (int channel = 0; channel < 3; ++channel) {
+                EXPECT_NEAR(seen[channel], bar[channel], 6) << pixel.x << "," << pixel.y << " " << pixel.nm;
+            }
+            ++compared;
+        }
+        EXPECT_GT(compared, 10);
     }
 }
 

@@ -296,10 +296,15 @@ TEST(MichelLevy, BadInputGetsOneLineStatusTwoAndNoFile) {
         {{"--mark", "quartz=", "--output", png}, "--mark 'quartz' needs a birefringence"},
         {{"--mark", "quartz=0", "--output", png}, "--mark 'quartz' needs a birefringence"},
         {{"--mark", "quartz=-0.009", "--output", png}, "--mark 'quartz' needs a birefringence"},
+        {{"--mark", "quartz=0.009=1", "--output", png},
+         "--mark 'quartz' needs a birefringence above 0 and at most 1, not '0.009=1'"},
         {{"--output", png, "--output", png}, "option '--output' given twice"},
         {{"--dpi", "100", "--dpi", "200", "--output", png}, "option '--dpi' given twice"},
         {{"--output", folder.path() + "/chart.jpg"}, "cannot tell the format"},
-        {{"--output", folder.path() + "/chart.csv"}, "cannot tell the format"},
+        {{"--output", folder.path() + "/chart.csv"},
+         "cannot tell the format of '" + folder.path() +
+             "/chart.csv': name the Michel-Levy chart FILE.pdf, FILE.svg or FILE.png; the chart's "
+             "numbers as CSV are mavo-chart --output FILE.csv"},
         {{"--dpi", "10", "--output", png}, "--dpi needs a whole number from 50 to 600"},
         {{"--dpi", "100000", "--output", png}, "--dpi needs a whole number"},
         {{"--dpi", "150.5", "--output", png}, "--dpi needs a whole number"},

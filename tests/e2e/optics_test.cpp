@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ namespace mavo::testing {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+// Half the last of the six decimals the colour CSV gives.
+constexpr double kRounding = 0.5e-6;
 
 // The one line of numbers `colour` prints, by column name.
 std::map<std::string, std::string> colour(std::vector<std::string> arguments) {
@@ -31,10 +34,37 @@ std::map<std::string, std::string> colour(std::vector<std::string> arguments) {
     const std::vector<std::string> names = splitFields(text[0]);
     const std::vector<std::string> values = splitFields(text[1]);
     EXPECT_EQ(names.size(), values.size());
+    // Six decimals at most, no trailing zero, no exponent, no "-0".
+    static const std::regex rounded("-?(0|[1-9][0-9]*)(\\.[0-9]{0,5}[1-9])?");
     for (std::size_t i = 0; i < names.size() && i < values.size(); ++i) {
         fields[names[i]] = values[i];
+        if (names[i] != "colour") {
+            EXPECT_TRUE(std::regex_match(values[i], rounded) && values[i] != "-0")
+                << names[i] << " " << values[i];
+        }
     }
     return fields;
+}
+
+// The numbers are rounded to six decimals: what is exactly 0 or 1 reads so, not 1.79e-16 or
+// 0.9999999999999999 as the sums leave them.
+TEST(Optics, TheColourCsvGivesSixDecimals) {
+    const struct {
+        std::vector<std::string> grain;
+        std::string column;
+        std::string text;
+    } cases[] = {
+        {{"--retardation", "0"}, "X", "0"},
+        {{"--retardation", "0"}, "L", "0"},
+        {{"--retardation", "130", "--plate", "530"}, "R", "0"},
+        {{"--retardation", "130", "--plate", "530"}, "G", "0.659271"},
+        {{"--thickness", "30", "--dispersion", "quartz"}, "G", "1"},
+        {{"--thickness", "30", "--dispersion", "quartz"}, "retardation_nm", "273.001065"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column + " " + c.text);
+        EXPECT_EQ(colour(c.grain)[c.column], c.text);
+    }
 }
 
 double number(const std::map<std::string, std::string>& fields, const std::string& name) {
@@ -56,7 +86,8 @@ TEST(Optics, CrossedAndParallelAddUpToTheLampsWhite) {
         const auto crossed = colour({"--retardation", nm});
         const auto parallel = colour({"--retardation", nm, "--polars", "parallel"});
         for (const char* axis : {"X", "Y", "Z"}) {
-            EXPECT_NEAR(number(crossed, axis) + number(parallel, axis), number(white, axis), 1e-9);
+            EXPECT_NEAR(number(crossed, axis) + number(parallel, axis), number(white, axis),
+                        3 * kRounding);
         }
     }
 }
@@ -66,10 +97,10 @@ TEST(Optics, AnalyserAndStageFollowTheirLaws) {
         SCOPED_TRACE(nm);
         // Analyser at 60°, grain along the polariser: Malus, cos² 60° of the light.
         EXPECT_NEAR(number(colour({"--retardation", nm, "--polars", "60", "--azimuth", "0"}), "Y"), 0.25,
-                    1e-12);
+                    kRounding);
         // Crossed, grain at 22.5°: sin² 45° of the diagonal position.
         EXPECT_NEAR(number(colour({"--retardation", nm, "--azimuth", "22.5"}), "Y"),
-                    0.5 * number(colour({"--retardation", nm}), "Y"), 1e-12);
+                    0.5 * number(colour({"--retardation", nm}), "Y"), 2 * kRounding);
     }
 }
 
@@ -132,9 +163,9 @@ TEST(Optics, TheChartOfAMicroscopeHoldsTheColoursOfItsGrains) {
         std::vector<std::string> grain = {"--retardation", fields[0]};
         grain.insert(grain.end(), optics.begin(), optics.end());
         const auto seen = colour(grain);
-        EXPECT_NEAR(std::stod(fields[1]), number(seen, "X"), 1e-12);
-        EXPECT_NEAR(std::stod(fields[2]), number(seen, "Y"), 1e-12);
-        EXPECT_NEAR(std::stod(fields[3]), number(seen, "Z"), 1e-12);
+        EXPECT_NEAR(std::stod(fields[1]), number(seen, "X"), kRounding);
+        EXPECT_NEAR(std::stod(fields[2]), number(seen, "Y"), kRounding);
+        EXPECT_NEAR(std::stod(fields[3]), number(seen, "Z"), kRounding);
         EXPECT_EQ(fields[7], seen.at("colour"));
     }
 }
@@ -206,16 +237,29 @@ TEST(Optics, TheThicknessOfASectionFromItsQuartz) {
     EXPECT_NEAR(thicknessUm, nm / 9.1, 0.05) << "three significant digits of R / (1000 DN)";
 }
 
-TEST(Optics, TheLambdaPlateChartSaysWhichOptics) {
+TEST(Optics, TheChartOfAnotherMicroscopeSaysWhichOptics) {
+    const struct {
+        std::vector<std::string> optics;
+        std::string subtitle;
+    } cases[] = {
+        {{"--plate", "530"}, "crossed polars, grain at 45°, +530 nm plate"},
+        {{"--dispersion", "quartz"}, "crossed polars, grain at 45°, quartz dispersion"},
+        {{"--dispersion", "400:0.006,550:0.004,700:0.0015"},
+         "crossed polars, grain at 45°, birefringence from a table at 3 wavelengths"},
+    };
     TempDir folder;
     const std::string pdf = folder.path() + "/chart.pdf";
-    const ChartRun chart = runChart({"michel-levy", "--plate", "530", "--output", pdf});
-    ASSERT_EQ(chart.status, 0) << chart.errors;
-    const ProgramRun text = runProgram({"/usr/bin/pdftotext", "-enc", "UTF-8", pdf, "-"});
-    ASSERT_EQ(text.status, 0) << text.errors;
-    EXPECT_NE(text.output.find("crossed polars, grain at 45°, +530 nm plate"), std::string::npos)
-        << text.output;
-    EXPECT_NE(text.output.find("sRGB colours"), std::string::npos) << "srgb by default";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.subtitle);
+        std::vector<std::string> arguments = {"michel-levy", "--output", pdf};
+        arguments.insert(arguments.end(), c.optics.begin(), c.optics.end());
+        const ChartRun chart = runChart(arguments);
+        ASSERT_EQ(chart.status, 0) << chart.errors;
+        const ProgramRun text = runProgram({"/usr/bin/pdftotext", "-enc", "UTF-8", pdf, "-"});
+        ASSERT_EQ(text.status, 0) << text.errors;
+        EXPECT_NE(text.output.find(c.subtitle), std::string::npos) << text.output;
+        EXPECT_NE(text.output.find("sRGB colours"), std::string::npos) << "srgb by default";
+    }
 }
 
 TEST(Optics, BadValuesGetOneLineAndStatusTwo) {
@@ -226,6 +270,7 @@ TEST(Optics, BadValuesGetOneLineAndStatusTwo) {
         {{"colour", "--retardation", "100", "--plate", "10001"}, "--plate needs the plate's retardation"},
         {{"colour", "--retardation", "100", "--plate", "-20000"}, "--plate needs"},
         {{"colour", "--retardation", "100", "--azimuth", "north"}, "--azimuth needs"},
+        {{"colour", "--retardation", "100", "--azimuth", "400"}, "in degrees, from -360 to 360, not '400'"},
         {{"colour", "--retardation", "100", "--polars", "crossways"}, "--polars needs crossed, parallel"},
         {{"colour", "--retardation", "100", "--polars", "nan"}, "--polars needs"},
         {{"colour", "--thickness", "30", "--dispersion", "550:0.01"}, "at least two"},

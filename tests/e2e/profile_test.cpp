@@ -2,6 +2,7 @@
 // the far end and its order, and the profile's files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "e2e/map_run.h"
@@ -35,6 +36,37 @@ TEST(Profile, FindsTheFarEndOfAWedge) {
         EXPECT_NE(run.output.find(ordinal(interferenceOrder(endNm)) + " order"),
                   std::string::npos)
             << run.output;
+    }
+}
+
+// A line drawn the right way is fitted well and quietly; one drawn from the thick end is still
+// answered (status 0), with a warning that the fit is poor and why it may be.
+TEST(Profile, APoorFitIsWarnedAbout) {
+    TempDir dir;
+    const Field wedge = rampField(kWedgeWidth, 9, 0.0, 2000.0);
+    writeFieldPhoto(dir.path() + "/wedge.png", wedge, testRows(), Camera{});
+    writeOpenField(dir.path() + "/open.png", wedge.width, wedge.height, Camera{});
+    const std::string thinEnd = "0,4";
+    const std::string thickEnd = std::to_string(kWedgeWidth - 1) + ",4";
+    const struct {
+        std::string from, to;
+        bool warned;
+    } cases[] = {{thinEnd, thickEnd, false}, {thickEnd, thinEnd, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from + " to " + c.to);
+        const ChartRun run =
+            runChart({"profile", dir.path() + "/wedge.png", "--flat", dir.path() + "/open.png",
+                      "--illuminant", kTestIlluminant, "--from", c.from, "--to", c.to});
+        ASSERT_EQ(run.status, 0) << run.errors;
+        const double meanDistance = summaryNumber(run.output, "mean dE*ab ");
+        EXPECT_EQ(meanDistance > 10.0, c.warned) << run.output;
+        if (c.warned) {
+            EXPECT_EQ(run.errors.rfind("mavo-chart: warning: the fit is poor", 0), 0u) << run.errors;
+            EXPECT_NE(run.errors.find("the line may start at the thick end"), std::string::npos);
+            EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+        } else {
+            EXPECT_EQ(run.errors, "");
+        }
     }
 }
 

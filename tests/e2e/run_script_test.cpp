@@ -3,9 +3,14 @@
 // this test's own build tree (already built, so the build only checks it) and installs nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "e2e/mavo_process.h"
+#include "support/child_process.h"
+#include "support/text_files.h"
 #include "support/windows.h"
 
 namespace mavo::testing {
@@ -27,6 +32,41 @@ TEST(RunScript, StartsMavoFromTheBuildTreeAndExitEndsIt) {
 
     click(mavo.display(), mavo.setupChild(kSetupExit));
     EXPECT_EQ(mavo.process().waitForExit(10), 0) << mavo.process().standardError();
+}
+
+// scripts/run checks only the packages that building and running need; the test and packaging
+// tools are for scripts/test, whose install-deps with no argument brings everything.
+TEST(RunScript, ChecksOnlyWhatBuildingAndRunningNeed) {
+    const std::string installDeps = MAVO_SOURCE_DIR "/scripts/install-deps";
+    const ProgramRun runSet = runProgram({installDeps, "--list", "--run"});
+    const ProgramRun everything = runProgram({installDeps, "--list"});
+    ASSERT_EQ(runSet.status, 0) << runSet.errors;
+    ASSERT_EQ(everything.status, 0) << everything.errors;
+    const std::vector<std::string> run = lines(runSet.output);
+    const std::vector<std::string> all = lines(everything.output);
+    const auto has = [](const std::vector<std::string>& set, const std::string& package) {
+        return std::find(set.begin(), set.end(), package) != set.end();
+    };
+    for (const std::string& package : run) {
+        EXPECT_TRUE(has(all, package)) << package << " is missing from the whole set";
+    }
+    const struct {
+        const char* package;
+        bool forRunning;
+    } cases[] = {
+        {"cmake", true},          {"g++", true},         {"libmotif-dev", true},
+        {"libvips-dev", true},    {"libcairo2-dev", true}, {"fonts-dejavu-core", true},
+        {"libgtest-dev", false},  {"lintian", false},    {"xvfb", false},
+        {"libclang-rt-14-dev", false}, {"libbenchmark-dev", false}, {"poppler-utils", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.package);
+        EXPECT_EQ(has(run, c.package), c.forRunning);
+        EXPECT_TRUE(has(all, c.package));
+    }
+    EXPECT_NE(readFile(MAVO_SOURCE_DIR "/scripts/run").find("./scripts/install-deps --run\n"),
+              std::string::npos);
+    EXPECT_EQ(runProgram({installDeps, "--lint"}).status, 2);
 }
 
 }  // namespace

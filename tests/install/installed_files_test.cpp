@@ -238,6 +238,24 @@ TEST_F(InstalledFiles, ChartManualPageTellsCommandsOptionsAndExitStatus) {
         ASSERT_EQ(sections.count(section), 1u);
         EXPECT_TRUE(hasLineStartingWith(sections.at(section), start));
     }
+    // The NAME line, which apropos and whatis show, tells what each command gives.
+    ASSERT_EQ(sections.count("NAME"), 1u);
+    std::string name;
+    for (const std::string& line : sections.at("NAME")) {
+        name += " " + line;
+    }
+    name = std::regex_replace(name, std::regex(" +"), " ");  // the renderer justifies
+    const std::pair<const char*, const char*> commands[] = {
+        {"the chart", "interference colour chart as PNG or CSV"},
+        {"michel-levy", "the Michel-Lévy chart"},
+        {"colour", "the colour of a grain"},
+        {"lookup", "the retardations of a colour"},
+        {"map", "retardation maps"},
+        {"profile", "profiles of photomicrographs"},
+    };
+    for (const auto& [command, words] : commands) {
+        EXPECT_NE(name.find(words), std::string::npos) << command << ":" << name;
+    }
 }
 
 // Every option of every command, as its --help lists it from the command's table, has its entry

@@ -24,6 +24,32 @@ TEST(NumberText, SignificantDigitsKeepTheirZeros) {
     }
 }
 
+// An axis is labelled at round values in the units it shows, never at 624.4 or 1873.
+TEST(NumberText, AxesAreLabelledAtRoundValues) {
+    const struct {
+        double lowest, highest;
+        int mostTicks;
+        double leastStep;
+        const char* labels;
+    } cases[] = {
+        {0.0, 2497.5, 6, 0.0, "0 500 1000 1500 2000"},      // the whole chart, nm
+        {551.0, 1102.0, 6, 0.0, "600 700 800 900 1000 1100"}, // --orders 2
+        {300.0, 500.0, 6, 0.0, "300 350 400 450 500"},       // --range 300-500
+        {0.0, 2497.5 / 30000.0, 6, 0.0, "0 0.02 0.04 0.06 0.08"},  // birefringence at 30 µm
+        {0.0, 120.0, 7, 1.0, "0 20 40 60 80 100 120"},       // pixels counted
+        {0.0, 3.0, 8, 1.0, "0 1 2 3"},                       // few: still whole counts
+        {0.0, 563.4, 8, 0.0, "0 100 200 300 400 500"},       // pixels along a line
+        {42.0, 42.0, 6, 0.0, "42"},
+    };
+    for (const auto& c : cases) {
+        std::string labels;
+        for (const double tick : roundTicks(c.lowest, c.highest, c.mostTicks, c.leastStep)) {
+            labels += (labels.empty() ? "" : " ") + numberText(tick);
+        }
+        EXPECT_EQ(labels, c.labels) << c.lowest << " to " << c.highest;
+    }
+}
+
 TEST(NumberText, OnlyAWholeNumberIsRead) {
     const std::pair<const char*, bool> cases[] = {
         {"30", true},     {"12.5", true},  {"1e2", true},  {"", false},

@@ -120,7 +120,9 @@ TEST(OptionTable, EveryIlluminantOfTheSetupDialogByItsShortName) {
 
 TEST(OptionTable, RefusesWhatItCannotDoWithAReason) {
     const std::pair<std::vector<std::string>, const char*> cases[] = {
-        {{"--colour", "srgb"}, "unknown option '--colour' (see test --help)"},
+        {{"--colour", "srgb"}, "unknown option '--colour': did you mean --colours? (see test --help)"},
+        {{"--ouptut", "a"}, "unknown option '--ouptut': did you mean --output?"},
+        {{"--help-me"}, "unknown option '--help-me' (see test --help)"},
         {{"--dpi", "100"}, "unknown option '--dpi' here: it is an option of michel-levy"},
         {{"-x"}, "unknown option '-x'"},
         {{"--illuminant", "d66"}, "unknown illuminant 'd66'"},
