@@ -126,11 +126,11 @@ void printLookup(const LookupQuestion& question, const LookupSetting& setting,
         char retardation[32];
         std::snprintf(retardation, sizeof retardation, "%.1f",
                       answer.candidates.front().match.retardationNm);
-        warn(warnings, std::string("a grey of the first order: a grain off the diagonal shows it "
-                                   "dimmed, so ") +
-                           retardation +
-                           " nm is the least retardation that fits (the grain on the diagonal); "
-                           "turn the stage to its brightest to tell");
+        writeWarning(std::string("a grey of the first order: a grain off the diagonal shows it "
+                                 "dimmed, so ") +
+                     retardation +
+                     " nm is the least retardation that fits (the grain on the diagonal); turn "
+                     "the stage to its brightest to tell");
     }
     switch (answer.verdict) {
         case LookupVerdict::alike:

@@ -48,6 +48,13 @@ PixelAnswer answerOfDistances(const std::vector<double>& distance,
 PixelAnswer dimmedAnswerOfDistances(const std::vector<double>& distance, const ComparedRows& rows,
                                     const Vector3& colourLinear, double marginDeltaE) {
     PixelAnswer answer = answerOfDistances(distance, rows.retardationNm, marginDeltaE);
+    const double lightness = labFromLinearSrgb(colourLinear).l;
+    const auto lost = [&](int row) { return std::max(0.0, rows.lab[row].l - lightness); };
+    if (answer.answered() && answer.otherRow >= 0 &&
+        answer.otherDistance - answer.distance <=
+            marginDeltaE + kDimmingDoubt * std::max(0.0, lost(answer.row) - lost(answer.otherRow))) {
+        answer.flags |= kAmbiguousPixel;
+    }
     if (answer.answered()) {
         const LeastFit least = leastFittingRow(distance, rows, colourLinear, answer.row);
         answer.row = least.row;

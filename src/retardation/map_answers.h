@@ -117,7 +117,10 @@ private:
 PixelAnswer answerOfDistances(const std::vector<double>& distance,
                               const std::vector<double>& retardationNm, double marginDeltaE);
 // The same for a dimmed comparison of `colourLinear`: the answer is the least retardation that
-// fits as well as the nearest (leastFittingRow).
+// fits as well as the nearest (leastFittingRow). A row dimmed far is a guess at the azimuth: the
+// margin of ambiguity widens by kDimmingDoubt for each unit of L* the answer's row lost more than
+// the other order's.
+constexpr double kDimmingDoubt = 0.3;
 PixelAnswer dimmedAnswerOfDistances(const std::vector<double>& distance, const ComparedRows& rows,
                                     const Vector3& colourLinear, double marginDeltaE);
 

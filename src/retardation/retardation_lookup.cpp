@@ -97,10 +97,9 @@ std::vector<double> linearRowDistances(const Vector3& colourLinear, const Compar
             (comparison == Comparison::dimmed && rows.luminance[i] <= colourLuminance)) {
             distance[i] = deltaEab(target, rows.lab[i]);
         } else if (comparison == Comparison::dimmed) {
-            const Lab dimmed = labFromLinearSrgb(
-                dimmedTo(rows.linear[i], rows.luminance[i], colourLuminance));
-            distance[i] = std::hypot(deltaEab(target, dimmed),
-                                     kDimmingWeight * (rows.lab[i].l - dimmed.l));
+            distance[i] = deltaEab(
+                target, labFromLinearSrgb(dimmedTo(rows.linear[i], rows.luminance[i],
+                                                   colourLuminance)));
         } else if (const std::optional<Vector3> linear =
                        atLuminance(rows.linear[i], colourLuminance)) {
             distance[i] = deltaEab(target, labFromLinearSrgb(*linear));

@@ -114,12 +114,6 @@ std::vector<double> linearRowDistances(const Vector3& colourLinear, const Compar
 // and every further one that ties with the last, told to kDistanceDecimals.
 std::vector<int> nearestRows(const std::vector<double>& distance, int count);
 
-// In a dimmed comparison, the lightness a row loses (ΔL*) counts against it with this weight
-// beside its ΔE*ab: of two rows that show a colour alike, the one dimmed less is the likelier,
-// since a grain at a random azimuth shows most of its light (sin²2τ has most of its weight near
-// 1), and a row's own colour is then found at its own place.
-constexpr double kDimmingWeight = 0.3;
-
 // A dimmed comparison cannot tell a grey of the first order dimmed from a thinner grain's grey on
 // the diagonal: rows within this ΔE*ab of the nearest, next to it in the first order, fit as well.
 constexpr double kFittingDeltaE = 3.0;

@@ -178,9 +178,8 @@ TEST(DimmedComparison, ARowDimmedIsFoundThereAndARowBrightenedIsNot) {
             const std::vector<int> nearest = nearestRows(dimmed, 1);
             ASSERT_FALSE(nearest.empty());
             EXPECT_LE(std::abs(nearest.front() - row), 2);
-            // Only the lightness lost is counted against the row, with its weight.
-            EXPECT_NEAR(dimmed[row],
-                        kDimmingWeight * (rows.lab[row].l - labFromLinearSrgb(seen).l), 1e-9);
+            // The row dimmed is the colour itself.
+            EXPECT_NEAR(dimmed[row], 0.0, 1e-9);
         }
         // Brighter than the row: the row is compared as it is.
         const Vector3 brighter{std::min(1.0, rows.linear[row][0] * 1.3),
