@@ -19,7 +19,8 @@ std::string significantText(double number, int digits);
 // A whole decimal number, nothing before or after it; false if the text is anything else.
 bool readNumber(const std::string& text, double& number);
 
-// The same for a whole number that fits an int comfortably (within ±10⁹).
+// A whole number written in digits (an optional sign, no point or exponent) that fits an int
+// comfortably (within ±10⁹).
 bool readWholeNumber(const std::string& text, int& number);
 
 // "1st", "2nd", "3rd", "4th", ..., "11th", "21st".
