@@ -41,25 +41,24 @@ private:
 };
 
 // Up to kSignatureBytes from the start of `descriptor` (opened non-blocking): fewer at the end of
-// the file, or when nothing more came within the wait.
+// the file, or when nothing more came within the wait. Each read waits for data first: a FIFO
+// that no writer has opened yet reads as ended, but polls as not ready until one writes.
 std::string firstBytesOf(int descriptor) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kWaitMilliseconds);
     std::string bytes;
     char buffer[kSignatureBytes];
     while (bytes.size() < kSignatureBytes) {
-        const ssize_t got = ::read(descriptor, buffer, kSignatureBytes - bytes.size());
-        if (got > 0) {
-            bytes.append(buffer, static_cast<std::size_t>(got));
-            continue;
-        }
-        if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
-            break;
-        }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - Clock::now()).count();
         pollfd ready{descriptor, POLLIN, 0};
         if (left <= 0 || ::poll(&ready, 1, static_cast<int>(left)) <= 0) {
+            break;
+        }
+        const ssize_t got = ::read(descriptor, buffer, kSignatureBytes - bytes.size());
+        if (got > 0) {
+            bytes.append(buffer, static_cast<std::size_t>(got));
+        } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
             break;
         }
     }
@@ -101,7 +100,8 @@ ImageKind requireImageFile(const std::string& path, const std::string& name) {
     if (bytes.empty()) {
         throw std::runtime_error(name + (S_ISREG(status.st_mode)
                                              ? " is empty"
-                                             : " gave no data: give the image as a file"));
+                                             : " gave no data within a second: give the "
+                                               "image as a file"));
     }
     const ImageKind kind = imageKindOf(bytes);
     if (kind == ImageKind::other) {

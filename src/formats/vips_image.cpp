@@ -1,6 +1,7 @@
 // Opening, checking, reading and saving photographs with libvips.
 #include "formats/vips_image.h"
 
+#include <malloc.h>
 #include <unistd.h>
 #include <vips/vips.h>
 
@@ -58,20 +59,24 @@ std::string& lastWarning() {
     return warning;
 }
 
-// GLib ends the program when an allocation fails (g_error, a fatal message): that is memory
-// running out, told in one line as everywhere else in the program, and without an abort. Nothing
-// here allocates.
-[[noreturn]] void endOutOfMemory() {
-    static const char kLine[] = "mavo-chart: out of memory\n";
-    if (::write(STDERR_FILENO, kLine, sizeof kLine - 1) < 0) {
-        // nothing more can be said
+// GLib ends the program with a fatal message when an allocation fails (and on a few other
+// failures of the system, which it names): told in one line as everywhere else in the program,
+// with status 2 and without an abort. Nothing here allocates.
+[[noreturn]] void endOutOfMemory(const gchar* message) {
+    const bool allocation = message == nullptr || std::strstr(message, "alloc") != nullptr;
+    const char* parts[] = {"mavo-chart: ", allocation ? "out of memory" : "GLib: ",
+                           allocation ? "" : message, "\n"};
+    for (const char* part : parts) {
+        if (::write(STDERR_FILENO, part, std::strlen(part)) < 0) {
+            break;  // nothing more can be said
+        }
     }
     std::_Exit(2);
 }
 
 void keepWarning(const gchar*, GLogLevelFlags level, const gchar* message, gpointer) {
     if ((level & (G_LOG_FLAG_FATAL | G_LOG_LEVEL_ERROR)) != 0) {
-        endOutOfMemory();
+        endOutOfMemory(message);
     }
     try {
         lastWarning() = message != nullptr ? message : "";
@@ -87,6 +92,11 @@ constexpr const char* kAllowedLoaders[] = {"VipsForeignLoadPng", "VipsForeignLoa
 }  // namespace
 
 VipsLibrary::VipsLibrary(const char* programName) {
+    // One malloc arena for every thread. A thread of libvips' that cannot get an arena of its own
+    // when address space runs out crashes inside glibc's malloc (it goes on without an arena);
+    // sharing the first one, it gets a failed allocation to report instead. The map's threads
+    // allocate per tile, not per pixel, and run no slower for it.
+    mallopt(M_ARENA_MAX, 1);
     // GLib's slice allocator gives up with an abort of its own when memory runs out; plain
     // malloc fails through g_error, which the handler below turns into one line.
     setenv("G_SLICE", "always-malloc", 0);

@@ -26,7 +26,7 @@ constexpr char kHiddenName[] = "/.mavo-XXXXXX";
 // The outputs of one run: a map and its histogram, with room to spare.
 constexpr int kMostTemporaryFiles = 4;
 // The waiting thread needs next to no stack; a small one leaves room under a memory limit.
-constexpr std::size_t kWaitingThreadStack = 64 * 1024;
+constexpr std::size_t kWaitingThreadStack = 256 * 1024;
 
 struct Slot {
     char path[PATH_MAX + sizeof kHiddenName];

@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "e2e/map_run.h"
 #include "support/text_files.h"
@@ -187,6 +188,40 @@ TEST(DamagedPhoto, RefusedWithOneLineThatNamesTheFileAndNothingChanged) {
         EXPECT_EQ(readFile(d + "old.tif"), "old");
         EXPECT_EQ(readFile(good), readFile(d + "link.png"));
     }
+}
+
+// A FIFO that carries an image is refused at once, with a line that says why, and its writer is
+// not kept waiting.
+TEST(DamagedPhoto, AFifoThatCarriesAnImageIsRefusedWithAClearLine) {
+    TempDir dir;
+    const std::string d = dir.path() + "/";
+    writeRampPhoto(d + "image.png");
+    ASSERT_EQ(mkfifo((d + "pipe.png").c_str(), 0600), 0);
+    const std::string image = readFile(d + "image.png");
+    signal(SIGPIPE, SIG_IGN);  // the reader goes away after the first bytes
+    std::thread writer([&] {
+        const int fifo = ::open((d + "pipe.png").c_str(), O_WRONLY | O_CLOEXEC);
+        if (fifo >= 0) {
+            ssize_t written = 0;
+            while (written < static_cast<ssize_t>(image.size())) {
+                const ssize_t step = ::write(fifo, image.data() + written, image.size() - written);
+                if (step <= 0) {
+                    break;
+                }
+                written += step;
+            }
+            close(fifo);
+        }
+    });
+    const ChartRun run = runProgram({MAVO_CHART_BINARY, "map", d + "pipe.png", "--output",
+                                     d + "map.tif"}, {}, 30);
+    if (run.status == -1) {
+        // Not ended: open the FIFO for the writer, so that the thread ends.
+        close(::open((d + "pipe.png").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    }
+    writer.join();
+    expectRefusal(run, "pipe.png is a FIFO");
+    EXPECT_FALSE(exists(d + "map.tif"));
 }
 
 // libvips reads a truncated file in its worker threads: whichever thread meets the end of the
