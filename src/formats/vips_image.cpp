@@ -97,9 +97,7 @@ VipsLibrary::VipsLibrary(const char* programName) {
     // sharing the first one, it gets a failed allocation to report instead. The map's threads
     // allocate per tile, not per pixel, and run no slower for it.
     mallopt(M_ARENA_MAX, 1);
-    // GLib's slice allocator gives up with an abort of its own when memory runs out; plain
-    // malloc fails through g_error, which the handler below turns into one line.
-    setenv("G_SLICE", "always-malloc", 0);
+    // Set before libvips starts, so that its warnings at start are kept too.
     g_log_set_default_handler(keepWarning, nullptr);
     if (VIPS_INIT(programName) != 0) {
         throw std::runtime_error(vipsFailure("cannot start libvips"));

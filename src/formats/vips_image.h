@@ -16,8 +16,8 @@ namespace mavo {
 
 // libvips from construction to destruction; one in a program. Every loader but those of the
 // formats read here (PNG, JPEG, TIFF, WebP) is blocked, and libvips' warnings are kept for the
-// message of a failure instead of going to standard error. GLib running out of memory ends the
-// program with one line and status 2, as a failed allocation does elsewhere.
+// message of a failure instead of going to standard error. GLib's fatal messages (an allocation
+// that failed) end the program with one line and status 2, as a failed allocation does elsewhere.
 class VipsLibrary {
 public:
     explicit VipsLibrary(const char* programName);
