@@ -61,7 +61,6 @@ void put(const std::string& text, std::FILE* file) {
 
 void writeMapCsv(const MapSources& sources, const MapAnswers& answers, const PixelRect& rect,
                  std::FILE* file, MapStatistics& statistics) {
-    put(sources.withPlate != nullptr ? kPairHeader : kHeader, file);
     std::vector<const Photograph*> images{sources.image};
     for (const Photograph* other : {sources.flat, sources.withPlate}) {
         if (other != nullptr) {
@@ -74,7 +73,8 @@ void writeMapCsv(const MapSources& sources, const MapAnswers& answers, const Pix
     const bool withPlate = sources.withPlate != nullptr;
     readRows(images, rect.x, rect.y, rect.width, rect.height,
              [&](int y, const std::vector<std::vector<unsigned>>& rows) {
-                 std::string text;
+                 // The header goes with the first row: a file that cannot be read gives nothing.
+                 std::string text = y != rect.y ? "" : withPlate ? kPairHeader : kHeader;
                  for (int i = 0; i < rect.width; ++i) {
                      const PixelAnswer answer = answerPixel(
                          recent,

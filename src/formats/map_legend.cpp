@@ -18,6 +18,8 @@ namespace {
 
 constexpr int kLegendHeight = 84;
 constexpr int kLeastLegendWidth = 480;
+// cairo's image surfaces end at this side: a wider map has its legend at the left, on white.
+constexpr int kWidestLegend = 32767;
 constexpr int kMargin = 12;
 constexpr int kBarHeight = 16;
 constexpr double kFontSize = 12.0;
@@ -79,7 +81,7 @@ void drawLegend(cairo_t* cr, int width, const LegendScale& scale) {
 }  // namespace
 
 VipsHandle withLegend(VipsImage* map, const LegendScale& scale) {
-    const int width = std::max(vips_image_get_width(map), kLeastLegendWidth);
+    const int width = std::clamp(vips_image_get_width(map), kLeastLegendWidth, kWidestLegend);
     cairo_surface_t* surface =
         cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, kLegendHeight);
     cairo_t* cr = cairo_create(surface);

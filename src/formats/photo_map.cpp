@@ -5,6 +5,8 @@
 #include <vips/vips.h>
 
 #include <cmath>
+#include <memory>
+#include <new>
 #include <stdexcept>
 #include <vector>
 
@@ -18,8 +20,10 @@ struct PhotoMap::Shared {
     MapPicture picture;
     MapCalibration calibration;
     std::vector<VipsImage*> inputs;  // image, then flat and with-plate where given
+    std::vector<std::string> names;  // of the inputs, for messages
     std::mutex lock;
     MapStatistics statistics;
+    std::string failure;  // the first source that failed to read and why, or memory running out
 };
 
 namespace {
@@ -34,14 +38,29 @@ struct Sequence {
     std::vector<PixelKeys> keys;  // of one row
 };
 
+// Memory running out in a thread of libvips' cannot unwind through its C frames: it is noted
+// as the map's failure, and the thread's work fails as libvips' own would.
+void noteOutOfMemory(PhotoMap::Shared* shared) {
+    const std::lock_guard<std::mutex> hold(shared->lock);
+    if (shared->failure.empty()) {
+        shared->failure = "out of memory";
+    }
+}
+
 void* startSequence(VipsImage*, void* a, void*) {
     auto* shared = static_cast<PhotoMap::Shared*>(a);
-    auto* sequence = new Sequence{{}, RecentAnswers(shared->answers), {}, {}, {}};
-    for (VipsImage* input : shared->inputs) {
-        sequence->regions.push_back(vips_region_new(input));
+    try {
+        auto sequence = std::make_unique<Sequence>(
+            Sequence{{}, RecentAnswers(shared->answers), {}, {}, {}});
+        for (VipsImage* input : shared->inputs) {
+            sequence->regions.push_back(vips_region_new(input));
+        }
+        sequence->levels.resize(shared->inputs.size());
+        return sequence.release();
+    } catch (const std::bad_alloc&) {
+        noteOutOfMemory(shared);
+        return nullptr;
     }
-    sequence->levels.resize(shared->inputs.size());
-    return sequence;
 }
 
 int stopSequence(void* s, void* a, void*) {
@@ -70,12 +89,16 @@ void readLevels(VipsRegion* region, int x, int y, int width, std::vector<unsigne
     }
 }
 
-int generate(VipsRegion* out, void* s, void* a, void*, gboolean*) {
+int generateRows(VipsRegion* out, void* s, void* a) {
     auto* sequence = static_cast<Sequence*>(s);
     auto* shared = static_cast<PhotoMap::Shared*>(a);
     const VipsRect& rect = out->valid;
-    for (VipsRegion* region : sequence->regions) {
-        if (vips_region_prepare(region, &rect) != 0) {
+    for (std::size_t i = 0; i < sequence->regions.size(); ++i) {
+        if (vips_region_prepare(sequence->regions[i], &rect) != 0) {
+            const std::lock_guard<std::mutex> hold(shared->lock);
+            if (shared->failure.empty()) {
+                shared->failure = vipsFailure("cannot read " + shared->names[i]);
+            }
             return -1;
         }
     }
@@ -117,6 +140,15 @@ int generate(VipsRegion* out, void* s, void* a, void*, gboolean*) {
     return 0;
 }
 
+int generate(VipsRegion* out, void* s, void* a, void*, gboolean*) {
+    try {
+        return generateRows(out, s, a);
+    } catch (const std::bad_alloc&) {
+        noteOutOfMemory(static_cast<PhotoMap::Shared*>(a));
+        return -1;
+    }
+}
+
 }  // namespace
 
 MapCalibration calibrationOf(const MapSources& sources) {
@@ -131,10 +163,11 @@ MapCalibration calibrationOf(const MapSources& sources) {
 
 PhotoMap::PhotoMap(const MapSources& sources, const MapAnswers& answers,
                    const MapPicture& picture)
-    : shared_(new Shared{sources, answers, picture, calibrationOf(sources), {}, {}, {}}) {
+    : shared_(new Shared{sources, answers, picture, calibrationOf(sources), {}, {}, {}, {}, {}}) {
     for (const Photograph* source : {sources.image, sources.flat, sources.withPlate}) {
         if (source != nullptr) {
             shared_->inputs.push_back(source->image.get());
+            shared_->names.push_back(source->name);
         }
     }
     shared_->inputs.push_back(nullptr);  // libvips' arrays of inputs end with null
@@ -159,8 +192,23 @@ PhotoMap::PhotoMap(const MapSources& sources, const MapAnswers& answers,
 
 PhotoMap::~PhotoMap() = default;
 
-MapStatistics PhotoMap::statistics() const {
+void PhotoMap::requireSourcesRead() const {
     const std::lock_guard<std::mutex> hold(shared_->lock);
+    if (!shared_->failure.empty()) {
+        throw ReadError(shared_->failure);
+    }
+}
+
+MapStatistics PhotoMap::statistics() const {
+    requireSourcesRead();
+    const std::lock_guard<std::mutex> hold(shared_->lock);
+    const double pixels =
+        static_cast<double>(shared_->sources.image->width) * shared_->sources.image->height;
+    if (static_cast<double>(shared_->statistics.pixels) != pixels) {
+        throw ReadError("cannot read " + shared_->names.front() + ": " +
+                        std::to_string(shared_->statistics.pixels) + " of " +
+                        std::to_string(static_cast<long long>(pixels)) + " pixels were read");
+    }
     return shared_->statistics;
 }
 

@@ -1,6 +1,7 @@
 // The map of a photograph as a libvips image that is computed tile by tile as it is saved: a
 // custom generate function on every thread libvips runs, each pixel answered through the shared
-// table of answers, the statistics counted on the way.
+// table of answers, the statistics counted on the way. A source that fails to read in any thread
+// is remembered, so that the run fails with the file's name however the save goes on.
 #pragma once
 
 #include <memory>
@@ -43,8 +44,12 @@ public:
 
     // The map's image, computed as whatever reads it asks for its pixels.
     VipsImage* image() const { return image_.get(); }
-    // What was counted once the whole image has been computed.
+    // What was counted once the whole image has been computed. Throws ReadError, naming the
+    // file, when a source could not be read or not every pixel was computed.
     MapStatistics statistics() const;
+    // Throws ReadError when a source could not be read: for a save that failed, whose reason
+    // is then the input's, not the output's.
+    void requireSourcesRead() const;
 
     struct Shared;
 

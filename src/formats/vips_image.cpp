@@ -1,14 +1,18 @@
 // Opening, checking, reading and saving photographs with libvips.
 #include "formats/vips_image.h"
 
-#include <sys/stat.h>
+#include <malloc.h>
 #include <unistd.h>
 #include <vips/vips.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+
+#include "formats/image_kind.h"
 
 namespace mavo {
 namespace {
@@ -20,19 +24,6 @@ struct GObjectUnref {
 template <class Object>
 using Unreffed = std::unique_ptr<Object, GObjectUnref>;
 
-void requireReadableFile(const std::string& path, const std::string& role) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) {
-        throw std::runtime_error("cannot read " + role + " " + path + ": " + std::strerror(errno));
-    }
-    if (S_ISDIR(status.st_mode)) {
-        throw std::runtime_error(role + " " + path + " is a folder, not an image");
-    }
-    if (S_ISREG(status.st_mode) && status.st_size == 0) {
-        throw std::runtime_error(role + " " + path + " is empty");
-    }
-}
-
 std::string bandsProblem(VipsImage* image) {
     const int bands = vips_image_get_bands(image);
     const VipsInterpretation interpretation = vips_image_get_interpretation(image);
@@ -41,9 +32,6 @@ std::string bandsProblem(VipsImage* image) {
     }
     if (interpretation == VIPS_INTERPRETATION_CMYK) {
         return "is CMYK: convert it to sRGB first";
-    }
-    if (bands < 3) {
-        return "has no colour (one band of grey" + std::string(bands == 2 ? " and alpha)" : ")");
     }
     if (bands > 4) {
         return "has " + std::to_string(bands) + " bands: an RGB image (alpha allowed) is needed";
@@ -71,20 +59,57 @@ std::string& lastWarning() {
     return warning;
 }
 
-void keepWarning(const gchar*, GLogLevelFlags, const gchar* message, gpointer) {
-    lastWarning() = message != nullptr ? message : "";
+// GLib ends the program with a fatal message when an allocation fails (and on a few other
+// failures of the system, which it names): told in one line as everywhere else in the program,
+// with status 2 and without an abort. Nothing here allocates.
+[[noreturn]] void endOutOfMemory(const gchar* message) {
+    const bool allocation = message == nullptr || std::strstr(message, "alloc") != nullptr;
+    const char* parts[] = {"mavo-chart: ", allocation ? "out of memory" : "GLib: ",
+                           allocation ? "" : message, "\n"};
+    for (const char* part : parts) {
+        if (::write(STDERR_FILENO, part, std::strlen(part)) < 0) {
+            break;  // nothing more can be said
+        }
+    }
+    std::_Exit(2);
 }
+
+void keepWarning(const gchar*, GLogLevelFlags level, const gchar* message, gpointer) {
+    if ((level & (G_LOG_FLAG_FATAL | G_LOG_LEVEL_ERROR)) != 0) {
+        endOutOfMemory(message);
+    }
+    try {
+        lastWarning() = message != nullptr ? message : "";
+    } catch (const std::bad_alloc&) {
+        // the warning is lost; the failure that follows it still has its own words
+    }
+}
+
+// The loaders kept: one family for each format read.
+constexpr const char* kAllowedLoaders[] = {"VipsForeignLoadPng", "VipsForeignLoadJpeg",
+                                           "VipsForeignLoadTiff", "VipsForeignLoadWebp"};
 
 }  // namespace
 
 VipsLibrary::VipsLibrary(const char* programName) {
+    // One malloc arena for every thread. A thread of libvips' that cannot get an arena of its own
+    // when address space runs out crashes inside glibc's malloc (it goes on without an arena);
+    // sharing the first one, it gets a failed allocation to report instead. The map's threads
+    // allocate per tile, not per pixel, and run no slower for it.
+    mallopt(M_ARENA_MAX, 1);
+    // Set before libvips starts, so that its warnings at start are kept too.
+    g_log_set_default_handler(keepWarning, nullptr);
     if (VIPS_INIT(programName) != 0) {
         throw std::runtime_error(vipsFailure("cannot start libvips"));
     }
-    g_log_set_handler("VIPS", static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE),
-                      keepWarning, nullptr);
     // Each operation runs once here; libvips' cache of operations would only keep memory.
     vips_cache_set_max(0);
+    // PDF, SVG (which follows links to other files), ImageMagick's formats and the rest are not
+    // photographs: only the photographic formats' loaders may run.
+    vips_operation_block_set("VipsForeignLoad", TRUE);
+    for (const char* loader : kAllowedLoaders) {
+        vips_operation_block_set(loader, FALSE);
+    }
 }
 
 VipsLibrary::~VipsLibrary() { vips_shutdown(); }
@@ -128,52 +153,88 @@ std::string vipsFailure(const std::string& what) {
     return line.empty() ? what : what + ": " + line;
 }
 
-Photograph openPhotograph(const std::string& path, const std::string& role) {
-    requireReadableFile(path, role);
-    if (vips_foreign_find_load(path.c_str()) == nullptr) {
-        vips_error_clear();
-        throw std::runtime_error(role + " " + path + " is not an image libvips can read");
+namespace {
+
+// A truncated or damaged file is an error at every level; libjpeg calls the damage it patches
+// over ("Corrupt JPEG data") a warning, so JPEG is read at the warning level.
+VipsImage* loadImage(VipsSource* source, ImageKind kind) {
+    VipsImage* image = nullptr;
+    const int failed =
+        kind == ImageKind::png    ? vips_pngload_source(source, &image, "access",
+                                                        VIPS_ACCESS_SEQUENTIAL, "fail_on",
+                                                        VIPS_FAIL_ON_ERROR, nullptr)
+        : kind == ImageKind::jpeg ? vips_jpegload_source(source, &image, "access",
+                                                         VIPS_ACCESS_SEQUENTIAL, "fail_on",
+                                                         VIPS_FAIL_ON_WARNING, nullptr)
+        : kind == ImageKind::tiff ? vips_tiffload_source(source, &image, "access",
+                                                         VIPS_ACCESS_SEQUENTIAL, "fail_on",
+                                                         VIPS_FAIL_ON_ERROR, nullptr)
+                                  : vips_webpload_source(source, &image, "access",
+                                                         VIPS_ACCESS_SEQUENTIAL, "fail_on",
+                                                         VIPS_FAIL_ON_ERROR, nullptr);
+    return failed == 0 ? image : nullptr;
+}
+
+// The colour bands of `image`: the first three, or a grey band three times.
+VipsHandle colourBands(VipsImage* image, const std::string& name) {
+    VipsImage* colour = nullptr;
+    int failed = 0;
+    if (vips_image_get_bands(image) >= 3) {
+        failed = vips_extract_band(image, &colour, 0, "n", 3, nullptr);
+    } else {
+        VipsImage* grey = nullptr;
+        failed = vips_extract_band(image, &grey, 0, nullptr);
+        if (failed == 0) {
+            VipsImage* copies[] = {grey, grey, grey};
+            failed = vips_bandjoin(copies, &colour, 3, nullptr);
+            g_object_unref(grey);
+        }
     }
-    VipsHandle opened(vips_image_new_from_file(path.c_str(), "access", VIPS_ACCESS_SEQUENTIAL,
-                                               "fail_on", VIPS_FAIL_ON_ERROR, nullptr));
+    if (failed != 0) {
+        throw ReadError(vipsFailure("cannot read " + name));
+    }
+    return VipsHandle(colour);
+}
+
+}  // namespace
+
+Photograph openPhotograph(const std::string& path, const std::string& role) {
+    Photograph photograph;
+    photograph.name = role + " " + path;
+    const std::string& name = photograph.name;
+    const ImageKind kind = requireImageFile(path, name);
+    // A source opens the file by its name as it stands: "photo.png[0]" is a name, not options.
+    const Unreffed<VipsSource> source(vips_source_new_from_file(path.c_str()));
+    VipsHandle opened(source ? loadImage(source.get(), kind) : nullptr);
     if (opened.get() == nullptr) {
-        throw std::runtime_error(vipsFailure("cannot read " + role + " " + path));
+        throw ReadError(vipsFailure("cannot read " + name));
     }
     VipsImage* image = opened.get();
     const double width = vips_image_get_width(image);
     const double height = vips_image_get_height(image);
     if (width > kLargestSidePixels || height > kLargestSidePixels ||
         width * height > kLargestPixels) {
-        throw std::runtime_error(role + " " + path + " declares " +
+        throw std::runtime_error(name + " declares " +
                                  std::to_string(static_cast<long long>(width)) + " x " +
                                  std::to_string(static_cast<long long>(height)) +
                                  " pixels, beyond the 1e6-pixel side and 1e10 pixels taken");
     }
-    const std::string problem = bandsProblem(image);
-    if (!problem.empty()) {
-        throw std::runtime_error(role + " " + path + " " + problem);
-    }
-    Photograph photograph;
     const VipsBandFormat format = vips_image_get_format(image);
     if (format != VIPS_FORMAT_UCHAR && format != VIPS_FORMAT_USHORT) {
         throw std::runtime_error(
-            role + " " + path + " has " +
-            vips_enum_nick(VIPS_TYPE_BAND_FORMAT, format) +
+            name + " has " + vips_enum_nick(VIPS_TYPE_BAND_FORMAT, format) +
             " samples: 8- or 16-bit unsigned levels are needed, as a camera writes them");
+    }
+    const std::string problem = bandsProblem(image);
+    if (!problem.empty()) {
+        throw std::runtime_error(name + " " + problem);
     }
     photograph.bits = format == VIPS_FORMAT_UCHAR ? 8 : 16;
     photograph.width = static_cast<int>(width);
     photograph.height = static_cast<int>(height);
-    photograph.alphaDropped = vips_image_get_bands(image) == 4;
-    if (photograph.alphaDropped) {
-        VipsImage* colour = nullptr;
-        if (vips_extract_band(image, &colour, 0, "n", 3, nullptr) != 0) {
-            throw std::runtime_error(vipsFailure("cannot read " + role + " " + path));
-        }
-        photograph.image = VipsHandle(colour);
-    } else {
-        photograph.image = std::move(opened);
-    }
+    const int bands = vips_image_get_bands(image);
+    photograph.alphaDropped = bands == 4 || bands == 2;
+    photograph.image = bands == 3 ? std::move(opened) : colourBands(image, name);
     return photograph;
 }
 
@@ -185,6 +246,13 @@ void smoothPhotograph(Photograph& photograph, double sigmaPixels) {
     photograph.image = VipsHandle(smooth);
 }
 
+namespace {
+
+// Rows decoded at a time on the way down to the first row wanted.
+constexpr int kSkippedRowsAtOnce = 16;
+
+}  // namespace
+
 void readRows(const std::vector<const Photograph*>& images, int x0, int y0, int w, int h,
               const RowsUser& use) {
     std::vector<Unreffed<VipsRegion>> regions;
@@ -192,16 +260,26 @@ void readRows(const std::vector<const Photograph*>& images, int x0, int y0, int 
     for (const Photograph* photograph : images) {
         regions.emplace_back(vips_region_new(photograph->image.get()));
     }
+    auto prepare = [&](std::size_t i, const VipsRect& rect) {
+        if (vips_region_prepare(regions[i].get(), &rect) != 0) {
+            throw ReadError(vipsFailure("cannot read " + images[i]->name));
+        }
+    };
+    // The images are read in order from the top: asked for a row far down at once, libvips
+    // would decode and keep every row above it.
+    for (int y = 0; y < y0; y += kSkippedRowsAtOnce) {
+        const VipsRect rows{x0, y, 1, std::min(kSkippedRowsAtOnce, y0 - y)};
+        for (std::size_t i = 0; i < images.size(); ++i) {
+            prepare(i, rows);
+        }
+    }
     std::vector<std::vector<unsigned>> rows(images.size(), std::vector<unsigned>(3 * w));
     for (int y = y0; y < y0 + h; ++y) {
         const VipsRect rect{x0, y, w, 1};
         for (std::size_t i = 0; i < images.size(); ++i) {
-            VipsRegion* region = regions[i].get();
-            if (vips_region_prepare(region, &rect) != 0) {
-                throw std::runtime_error(vipsFailure("cannot read the image"));
-            }
+            prepare(i, rect);
             const bool wide = images[i]->bits == 16;
-            const VipsPel* pixels = VIPS_REGION_ADDR(region, x0, y);
+            const VipsPel* pixels = VIPS_REGION_ADDR(regions[i].get(), x0, y);
             for (int k = 0; k < 3 * w; ++k) {
                 rows[i][k] = wide ? reinterpret_cast<const unsigned short*>(pixels)[k] : pixels[k];
             }
@@ -259,10 +337,8 @@ void saveImage(VipsImage* image, SavedFormat format, std::FILE* file) {
                            ? vips_tiffsave_target(image, asTarget, "bigtiff", big, nullptr)
                            : vips_pngsave_target(image, asTarget, nullptr);
     if (failed != 0 || vips_target_end(asTarget) != 0) {
-        throw std::runtime_error(vipsFailure(format == SavedFormat::tiff
-                                                 ? "cannot write the TIFF (it needs a file it "
-                                                   "can seek in)"
-                                                 : "cannot write the PNG"));
+        throw std::runtime_error(
+            vipsFailure(format == SavedFormat::tiff ? "cannot write the TIFF" : "cannot write the PNG"));
     }
 }
 

@@ -1,6 +1,6 @@
 // Photographs through libvips: the library started and stopped once, an image opened for
-// streaming and checked (colour, bit depth, size), its pixels read row by row, and an image
-// saved as TIFF or PNG to a stdio stream. Nothing here holds a whole image in memory.
+// streaming and checked (format, colour, bit depth, size), its pixels read row by row, and an
+// image saved as TIFF or PNG to a stdio stream. Nothing here holds a whole image in memory.
 #pragma once
 
 #include <cstdio>
@@ -8,11 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "formats/read_error.h"
+
 typedef struct _VipsImage VipsImage;
 
 namespace mavo {
 
-// libvips from construction to destruction; one in a program.
+// libvips from construction to destruction; one in a program. Every loader but those of the
+// formats read here (PNG, JPEG, TIFF, WebP) is blocked, and libvips' warnings are kept for the
+// message of a failure instead of going to standard error. GLib's fatal messages (an allocation
+// that failed) end the program with one line and status 2, as a failed allocation does elsewhere.
 class VipsLibrary {
 public:
     explicit VipsLibrary(const char* programName);
@@ -44,9 +49,11 @@ private:
 
 // A colour photograph opened for reading top to bottom: three bands of 8 or 16 bits. A fourth
 // band of alpha is dropped (its colours are taken as they are, not blended with any background).
+// A grey image (one band, or grey and alpha) is colourless: its level stands for R = G = B.
 // EXIF orientation is not applied and an embedded ICC profile is not used: the levels are read as
 // sRGB, as the camera wrote them.
 struct Photograph {
+    std::string name;  // "the image photo.png", "--flat open.png": the file in messages
     VipsHandle image;  // the three colour bands
     int width = 0;
     int height = 0;
@@ -54,9 +61,10 @@ struct Photograph {
     bool alphaDropped = false;
 };
 
-// Opens and checks `path`; `role` names it in messages ("the image", "--flat"). Throws
-// std::runtime_error with one line: a file that is missing, empty, of a format libvips cannot
-// read, without colour (one or two bands), CMYK, of another sample format, or too large.
+// Opens and checks `path`, its name taken literally; `role` names it in messages ("the image",
+// "--flat"). Throws std::runtime_error with one line: a file that is missing, empty, not a PNG,
+// JPEG, TIFF or WebP image (judged from its first bytes), not a regular file, CMYK, of another
+// sample format, or too large. A JPEG that libjpeg finds corrupt is refused, not patched.
 Photograph openPhotograph(const std::string& path, const std::string& role);
 
 // The photograph blurred by a Gaussian of `sigmaPixels`, in its own sample format: for an open
@@ -68,7 +76,8 @@ std::string vipsFailure(const std::string& what);
 
 // The rows y0..y0+h-1 of columns x0..x0+w-1 of the images (all of one size), in order: for each
 // row, `use(y, rows)` gets each image's row of w pixels of three channels, levels widened to
-// unsigned. Throws std::runtime_error when a read fails (a truncated or corrupt file).
+// unsigned. The rows above y0 are decoded and dropped a few at a time, so that a rectangle near
+// the bottom needs no more memory than one at the top. Throws ReadError when a read fails.
 using RowsUser = std::function<void(int y, const std::vector<std::vector<unsigned>>& rows)>;
 void readRows(const std::vector<const Photograph*>& images, int x0, int y0, int w, int h,
               const RowsUser& use);

@@ -68,6 +68,8 @@ int reportFailure(const char* reason) {
 
 int main(int argc, char* argv[]) {
     std::set_terminate(mavo::endWithoutAbort);
+    // Before any thread starts, so that every thread blocks the interrupting signals.
+    mavo::takeInterruptingSignals();
     mavo::prepareStandardStreams();
     try {
         const int status = mavo::run(argc, argv);

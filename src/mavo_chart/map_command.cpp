@@ -13,6 +13,7 @@
 #include "mavo_chart/command_table.h"
 #include "mavo_chart/photo_question.h"
 #include "output/output_file.h"
+#include "output/standard_streams.h"
 #include "text/message_text.h"
 #include "text/number_text.h"
 
@@ -113,8 +114,9 @@ std::string mapHelp() {
         {{"mavo-chart map IMAGE --output FILE [OPTION]..."},
          {"Reads the retardation of every pixel of a photograph taken between crossed polarisers, "
           "by the comparison of lookup: the nearest place of the chart, each distinct colour "
-          "searched once. IMAGE is an 8- or 16-bit RGB image libvips reads (PNG, TIFF, JPEG, "
-          "...), taken as sRGB; an alpha band is dropped, EXIF orientation is not applied.",
+          "searched once. IMAGE is an 8- or 16-bit PNG, JPEG, TIFF or WebP image (no other "
+          "format is read), taken as sRGB; a grey image is a colourless one (R = G = B), an "
+          "alpha band is dropped, EXIF orientation is not applied.",
           "Give --flat, a photograph of the open field: each pixel then becomes the share of "
           "the lamp's light the specimen passes, which is what the chart computes. Without it "
           "the colours are compared at any brightness (--any-brightness).",
@@ -175,10 +177,10 @@ void printSummary(const MapValues& values, const MapQuestion& question,
     std::fputs(text.c_str(), stdout);
 }
 
-void writeHistogram(const std::string& path, const MapStatistics& statistics) {
+PendingOutput writeHistogram(const std::string& path, const MapStatistics& statistics) {
     const std::vector<HistogramBin> bins = retardationHistogram(statistics);
     const PlotFile format = plotFileOf(path, "the histogram", false);
-    writeOutput(path, [&](std::FILE* file) {
+    return prepareOutput(path, [&](std::FILE* file) {
         if (format == PlotFile::csv) {
             writeHistogramCsv(bins, file);
         } else {
@@ -219,6 +221,31 @@ std::string imageOf(const ReadCommandLine& line) {
     return line.operands.front();
 }
 
+// Before any work: outputs that would replace each other or an input, and a TIFF for a target it
+// cannot be written to (its directories are written last and point back into the file).
+void refuseImpossibleOutputs(const MapValues& values, const std::string& imagePath) {
+    std::vector<NamedFile> outputs;
+    if (values.output != "-") {
+        outputs.push_back({"--output", values.output});
+    }
+    if (values.histogram) {
+        outputs.push_back({"--histogram", *values.histogram});
+    }
+    std::vector<NamedFile> inputs{{"the image", imagePath}};
+    if (values.flat) {
+        inputs.push_back({"the --flat image", *values.flat});
+    }
+    if (values.withPlate) {
+        inputs.push_back({"the --with-plate image", *values.withPlate});
+    }
+    refuseClashingFiles(outputs, inputs);
+    if (values.format == MapFormat::tiff && !canSeekIn(values.output)) {
+        throw UsageError("cannot write " + quotedArgument(values.output) +
+                         ": a TIFF needs a file it can seek in, not a FIFO, a pipe or a "
+                         "terminal; write it to a file");
+    }
+}
+
 }  // namespace
 
 std::vector<OptionDescription> mapOptions() { return descriptionsOf(table()); }
@@ -238,6 +265,7 @@ int runMap(const std::vector<std::string>& words) {
         throw UsageError("--quantity birefringence needs --thickness UM");
     }
     const PhotoCharts charts = photoCharts(values, values.withPlate.has_value());
+    refuseImpossibleOutputs(values, imagePath);
     const VipsLibrary library("mavo-chart");
     const FontCachesRelease fonts;  // the legend's and the plots' text
     OpenedPhotos photos = openPhotos(imagePath, values, values.withPlate);
@@ -245,11 +273,14 @@ int runMap(const std::vector<std::string>& words) {
     const PixelRect rect = rectOf(values, photos.image);
     const MapAnswers answers(charts.rows, charts.plate ? &*charts.plate : nullptr,
                              charts.question);
+    // Every output is written whole and the summary told before any file takes its place:
+    // a run that fails leaves the old files as they were.
+    std::vector<PendingOutput> outputs;
     MapStatistics statistics;
     if (values.format == MapFormat::csv) {
-        writeOutput(values.output, [&](std::FILE* file) {
+        outputs.push_back(prepareOutput(values.output, [&](std::FILE* file) {
             writeMapCsv(photos.sources(), answers, rect, file, statistics);
-        });
+        }));
     } else {
         MapPicture picture;
         picture.falseColour = values.format == MapFormat::png;
@@ -260,26 +291,37 @@ int runMap(const std::vector<std::string>& words) {
         picture.lowestNm = span.lowestNm;
         picture.highestNm = span.highestNm;
         const PhotoMap map(photos.sources(), answers, picture);
-        writeOutput(values.output, [&](std::FILE* file) {
-            if (picture.falseColour) {
-                const VipsHandle withKey = withLegend(
-                    map.image(), {picture.lowestNm, picture.highestNm, picture.valuePerNm,
-                                  values.quantity == Quantity::birefringence ? "birefringence"
-                                                                             : "retardation (nm)"});
-                saveImage(withKey.get(), SavedFormat::png, file);
-            } else {
-                saveImage(map.image(), SavedFormat::tiff, file);
+        outputs.push_back(prepareOutput(values.output, [&](std::FILE* file) {
+            try {
+                if (picture.falseColour) {
+                    const VipsHandle withKey = withLegend(
+                        map.image(),
+                        {picture.lowestNm, picture.highestNm, picture.valuePerNm,
+                         values.quantity == Quantity::birefringence ? "birefringence"
+                                                                    : "retardation (nm)"});
+                    saveImage(withKey.get(), SavedFormat::png, file);
+                } else {
+                    saveImage(map.image(), SavedFormat::tiff, file);
+                }
+            } catch (const std::runtime_error&) {
+                map.requireSourcesRead();  // a source that failed is the reason, if one did
+                throw;
             }
-        });
+        }));
         statistics = map.statistics();
     }
     if (values.histogram) {
-        writeHistogram(*values.histogram, statistics);
+        outputs.push_back(writeHistogram(*values.histogram, statistics));
     }
     if (values.output != "-") {
         printSummary(values, charts.question, photos, rect, statistics,
                      answers.distinctColours());
+        flushStandardOutput();
     }
+    for (PendingOutput& output : outputs) {
+        output.putInPlace();
+    }
+    noteDroppedAlpha(photos);
     return 0;
 }
 

@@ -128,16 +128,38 @@ OpenedPhotos openPhotos(const std::string& imagePath, const PhotoValues& values,
                 ": they must show the same field with the same camera");
         }
     }
+    return photos;
+}
+
+void noteDroppedAlpha(const OpenedPhotos& photos) {
     for (const Photograph* photo : {&photos.image, photos.flat ? &*photos.flat : nullptr,
                                     photos.withPlate ? &*photos.withPlate : nullptr}) {
         if (photo != nullptr && photo->alphaDropped) {
             std::fputs("mavo-chart: note: an alpha band is dropped; the colours are read as "
                        "they are\n",
                        stderr);
-            break;
+            return;
         }
     }
-    return photos;
+}
+
+void refuseClashingFiles(const std::vector<NamedFile>& outputs,
+                         const std::vector<NamedFile>& inputs) {
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        for (std::size_t k = 0; k < i; ++k) {
+            if (leadToOneFile(outputs[i].path, outputs[k].path)) {
+                throw UsageError(outputs[i].what + " " + quotedArgument(outputs[i].path) +
+                                 " is the file of " + outputs[k].what +
+                                 ": give each output a file of its own");
+            }
+        }
+        for (const NamedFile& input : inputs) {
+            if (leadToOneFile(outputs[i].path, input.path)) {
+                throw UsageError(outputs[i].what + " " + quotedArgument(outputs[i].path) +
+                                 " is " + input.what + ": an output must not replace an input");
+            }
+        }
+    }
 }
 
 PhotoCharts photoCharts(const PhotoValues& values, bool pairs) {

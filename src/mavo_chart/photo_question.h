@@ -62,8 +62,8 @@ struct OpenedPhotos {
     MapSources sources() const;
 };
 
-// Opens IMAGE, the --flat and the field with the plate (`withPlatePath`, or none); says on
-// standard error when an alpha band is dropped. Throws std::runtime_error.
+// Opens IMAGE, the --flat and the field with the plate (`withPlatePath`, or none). Throws
+// std::runtime_error.
 OpenedPhotos openPhotos(const std::string& imagePath, const PhotoValues& values,
                         const std::optional<std::string>& withPlatePath);
 
@@ -74,6 +74,21 @@ struct PhotoCharts;
 // Throws std::runtime_error.
 void findOpenField(const std::string& imagePath, const PhotoValues& values,
                    const PhotoCharts& charts, OpenedPhotos& photos);
+
+// Says on standard error that an alpha band was dropped, if one was: at the end of a run that
+// succeeded, so that a failure's line stands alone.
+void noteDroppedAlpha(const OpenedPhotos& photos);
+
+// A file a run reads or writes, and the words that name it in a refusal ("--output", "the image").
+struct NamedFile {
+    std::string what;
+    std::string path;
+};
+
+// Refuses two outputs that lead to one file and an output that leads to an input, through any
+// links: the one would replace the other. Throws UsageError.
+void refuseClashingFiles(const std::vector<NamedFile>& outputs,
+                         const std::vector<NamedFile>& inputs);
 
 // The charts a photograph is compared with, and the question: the srgb colours unless --colours
 // says otherwise; at any brightness without a --flat. Throws UsageError for values that do not go

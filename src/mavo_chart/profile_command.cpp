@@ -161,6 +161,13 @@ int runProfile(const std::vector<std::string>& words) {
                          "thin edge inwards");
     }
     const PhotoCharts charts = photoCharts(values, false);
+    std::vector<NamedFile> inputs{{"the image", line.operands.front()}};
+    if (values.flat) {
+        inputs.push_back({"the --flat image", *values.flat});
+    }
+    if (!values.output.empty() && values.output != "-") {
+        refuseClashingFiles({{"--output", values.output}}, inputs);
+    }
     const VipsLibrary library("mavo-chart");
     const FontCachesRelease fonts;  // the legend's and the plots' text
     OpenedPhotos photos = openPhotos(line.operands.front(), values, std::nullopt);
@@ -193,9 +200,11 @@ int runProfile(const std::vector<std::string>& words) {
                            rows.retardationNm[fit.rows[i]], charts.rows[fit.rows[i]].shown,
                            fit.distance[i]});
     }
+    // The summary is told before the file takes its place: a run that fails leaves it as it was.
+    PendingOutput output;
     if (!values.output.empty()) {
         const PlotFile format = plotFileOf(values.output, "the profile", true);
-        writeOutput(values.output, [&](std::FILE* file) {
+        output = prepareOutput(values.output, [&](std::FILE* file) {
             if (format == PlotFile::csv) {
                 writeProfileCsv(samples, file);
             } else {
@@ -211,7 +220,10 @@ int runProfile(const std::vector<std::string>& words) {
                     numberText(samples.front().fittedNm).c_str(), numberText(endNm).c_str(),
                     ordinal(interferenceOrder(endNm)).c_str(),
                     numberText(std::round(100.0 * fit.meanDistance) / 100.0).c_str());
+        flushStandardOutput();
     }
+    output.putInPlace();
+    noteDroppedAlpha(photos);
     if (fit.meanDistance > kLikeColourDistance) {
         writeWarning("the fit is poor: the colours along the line are dE*ab " +
                      numberText(std::round(100.0 * fit.meanDistance) / 100.0) +

@@ -10,9 +10,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
+#include "formats/read_error.h"
 #include "output/standard_streams.h"
 #include "output/temporary_file.h"
 #include "text/message_text.h"
@@ -122,14 +124,18 @@ Target resolve(const std::string& path) {
 }
 
 // Runs `write` on `file` and closes it (`durable`: on the disk first). Returns 0, or the errno of
-// the first failure. Memory running out is not the file's fault and goes on as it is; any other
-// exception becomes an OutputError that names the file.
+// the first failure. Memory running out and an input that could not be read are not the file's
+// fault and go on as they are; any other exception becomes an OutputError that names the file.
 int writeAndClose(std::FILE* file, const std::string& shownPath,
                   const std::function<void(std::FILE*)>& write, bool durable) {
     try {
         errno = 0;
         write(file);
     } catch (const std::bad_alloc&) {
+        std::fclose(file);
+        throw;
+    } catch (const ReadError&) {
+        // An input that could not be read: its fault, told with its name.
         std::fclose(file);
         throw;
     } catch (const std::exception& failure) {
@@ -204,32 +210,55 @@ int takeOverAttributes(int descriptor, const struct stat& old) {
     return fchmod(descriptor, old.st_mode & 0777) == 0 ? 0 : errno;
 }
 
-void replaceFile(const Target& target, const std::string& shownPath,
-                 const std::function<void(std::FILE*)>& write) {
+PendingOutput replaceFile(const Target& target, const std::string& shownPath,
+                          const std::function<void(std::FILE*)>& write) {
     if (target.kind == TargetKind::regular &&
         faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0) {
         fail(shownPath, errno);
     }
-    TemporaryFile temporary(folderOf(target.path));
-    if (temporary.descriptor() < 0) {
+    auto temporary = std::make_unique<TemporaryFile>(folderOf(target.path));
+    if (temporary->descriptor() < 0) {
         fail(shownPath, errno);
     }
     const int attributesError =
         target.kind == TargetKind::regular
-            ? takeOverAttributes(temporary.descriptor(), target.status)
-            : (fchmod(temporary.descriptor(), newFileMode()) == 0 ? 0 : errno);
+            ? takeOverAttributes(temporary->descriptor(), target.status)
+            : (fchmod(temporary->descriptor(), newFileMode()) == 0 ? 0 : errno);
     if (attributesError != 0) {
-        close(temporary.descriptor());
+        close(temporary->descriptor());
         fail(shownPath, attributesError);
     }
-    int error =
-        writeAndClose(openStream(temporary.descriptor(), shownPath), shownPath, write, true);
-    if (error == 0) {
-        error = temporary.renameTo(target.path);
-    }
+    const int error =
+        writeAndClose(openStream(temporary->descriptor(), shownPath), shownPath, write, true);
     if (error != 0) {
         fail(shownPath, error);
     }
+    return PendingOutput(shownPath, target.path, std::move(temporary));
+}
+
+// What identifies the file a path leads to: its device and inode, or for a file yet to be made
+// the real path of its folder and its name; "" for a device or a path that leads nowhere.
+std::string identityOf(const std::string& path) {
+    Target target{path, TargetKind::missing, {}};
+    try {
+        target = resolve(path);
+    } catch (const OutputError&) {
+        return "";
+    }
+    if (target.kind == TargetKind::descriptor && fstat(target.descriptor, &target.status) != 0) {
+        return "";
+    }
+    if (target.kind == TargetKind::missing) {
+        char folder[PATH_MAX];
+        if (realpath(folderOf(target.path).c_str(), folder) == nullptr) {
+            return "";
+        }
+        return std::string(folder) + "/" + target.path.substr(target.path.rfind('/') + 1);
+    }
+    if (S_ISCHR(target.status.st_mode) || S_ISBLK(target.status.st_mode)) {
+        return "";
+    }
+    return std::to_string(target.status.st_dev) + ":" + std::to_string(target.status.st_ino);
 }
 
 }  // namespace
@@ -259,6 +288,17 @@ void writeOutput(const std::string& path, const std::function<void(std::FILE*)>&
         flushStandardOutput();
         return;
     }
+    prepareOutput(path, write).putInPlace();
+}
+
+PendingOutput prepareOutput(const std::string& path,
+                            const std::function<void(std::FILE*)>& write) {
+    if (path == "-") {
+        errno = 0;
+        write(stdout);
+        flushStandardOutput();
+        return PendingOutput();
+    }
     const Target target = resolve(path);
     switch (target.kind) {
         case TargetKind::directory:
@@ -266,12 +306,71 @@ void writeOutput(const std::string& path, const std::function<void(std::FILE*)>&
         case TargetKind::direct:
         case TargetKind::descriptor:
             writeDirectly(target, path, write);
-            return;
+            return PendingOutput();
         case TargetKind::missing:
         case TargetKind::regular:
-            replaceFile(target, path, write);
-            return;
+            break;
     }
+    return replaceFile(target, path, write);
+}
+
+PendingOutput::PendingOutput() = default;
+
+PendingOutput::PendingOutput(const std::string& shownPath, const std::string& target,
+                             std::unique_ptr<TemporaryFile> temporary)
+    : shownPath_(shownPath), target_(target), temporary_(std::move(temporary)) {}
+
+PendingOutput::PendingOutput(PendingOutput&&) noexcept = default;
+PendingOutput& PendingOutput::operator=(PendingOutput&&) noexcept = default;
+PendingOutput::~PendingOutput() = default;
+
+void PendingOutput::putInPlace() {
+    if (!temporary_) {
+        return;
+    }
+    const int error = temporary_->renameTo(target_);
+    if (error != 0) {
+        fail(shownPath_, error);
+    }
+    temporary_.reset();
+}
+
+bool leadToOneFile(const std::string& a, const std::string& b) {
+    const std::string identity = identityOf(a);
+    return !identity.empty() && identity == identityOf(b);
+}
+
+bool canSeekIn(const std::string& path) {
+    if (path == "-") {
+        return lseek(STDOUT_FILENO, 0, SEEK_CUR) >= 0;
+    }
+    Target target{path, TargetKind::missing, {}};
+    try {
+        target = resolve(path);
+    } catch (const OutputError&) {
+        return true;  // writeOutput will say what is wrong with it
+    }
+    switch (target.kind) {
+        case TargetKind::missing:
+        case TargetKind::regular:
+        case TargetKind::directory:
+            return true;
+        case TargetKind::descriptor:
+            return lseek(target.descriptor, 0, SEEK_CUR) >= 0;
+        case TargetKind::direct:
+            break;
+    }
+    if (!S_ISCHR(target.status.st_mode) && !S_ISBLK(target.status.st_mode)) {
+        return false;  // a FIFO or a socket
+    }
+    // A device: /dev/null can seek, a terminal cannot. Opened without waiting, and closed.
+    const int descriptor = open(target.path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        return true;  // writeOutput will say why it cannot be written
+    }
+    const bool seeks = lseek(descriptor, 0, SEEK_CUR) >= 0;
+    close(descriptor);
+    return seeks;
 }
 
 }  // namespace mavo

@@ -1,10 +1,12 @@
-// The signal handler may only use async-signal-safe calls, so the file's name is kept in a static
-// buffer before the file exists, and the handler only unlinks it, restores the signal's default
-// action and raises it again. The signals are held back while the name and the handlers change,
-// so none can arrive between the file's creation and its registration, or after its rename.
+// The names of the temporary files are kept in static buffers before the files exist, so that a
+// handler that may only make async-signal-safe calls can unlink them. SIGINT, SIGTERM and SIGHUP
+// never run a handler: they stay blocked in every thread and one thread waits for them with
+// sigwait, taking the same lock as the rename, so that a signal either removes the files before
+// any is in place or is kept after.
 #include "output/temporary_file.h"
 
 #include <limits.h>
+#include <pthread.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -12,23 +14,35 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
 
 namespace mavo {
 
 namespace {
 
-constexpr int kInterrupting[] = {SIGINT, SIGTERM, SIGHUP, SIGXFSZ};
-constexpr int kInterruptingCount = sizeof kInterrupting / sizeof kInterrupting[0];
+constexpr int kWaited[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr char kHiddenName[] = "/.mavo-XXXXXX";
+// The outputs of one run: a map and its histogram, with room to spare.
+constexpr int kMostTemporaryFiles = 4;
+// The waiting thread needs next to no stack; a small one leaves room under a memory limit.
+constexpr std::size_t kWaitingThreadStack = 256 * 1024;
 
-char temporaryPath[PATH_MAX + sizeof kHiddenName];
-volatile sig_atomic_t temporaryExists = 0;
-struct sigaction previousActions[kInterruptingCount];
-bool inUse = false;
+struct Slot {
+    char path[PATH_MAX + sizeof kHiddenName];
+    volatile sig_atomic_t exists;  // the file is there under this name
+    bool used;                     // by a TemporaryFile
+};
 
-extern "C" void removeTemporaryAndEnd(int signal) {
-    const int savedErrno = errno;
+Slot slots[kMostTemporaryFiles];
+// Set by the first rename into place: from then on a signal is kept, not obeyed.
+volatile sig_atomic_t outputPlaced = 0;
+// Between the threads that create and rename the files and the one that takes the signals.
+std::mutex slotsLock;
+bool signalsTaken = false;
+
+// Removes the files and ends the process by `signal`, as its default action would have.
+void endBySignal(int signal) {
     removeTemporaryFileNow();
     struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
@@ -37,98 +51,130 @@ extern "C" void removeTemporaryAndEnd(int signal) {
     sigset_t only;
     sigemptyset(&only);
     sigaddset(&only, signal);
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
     raise(signal);
-    errno = savedErrno;  // reached only for a signal whose default action does not end the process
 }
 
-// Holds the interrupting signals back for its lifetime.
-class SignalsHeld {
-public:
-    SignalsHeld() {
-        sigset_t held;
-        sigemptyset(&held);
-        for (int signal : kInterrupting) {
-            sigaddset(&held, signal);
-        }
-        sigprocmask(SIG_BLOCK, &held, &previous_);
+extern "C" void onFileSizeExceeded(int signal) {
+    const int savedErrno = errno;
+    if (!outputPlaced) {
+        endBySignal(signal);
     }
-    ~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-    SignalsHeld(const SignalsHeld&) = delete;
-    SignalsHeld& operator=(const SignalsHeld&) = delete;
+    errno = savedErrno;  // the write that went too far fails with EFBIG
+}
 
-private:
-    sigset_t previous_;
-};
+extern "C" void* waitForSignals(void* set) {
+    const sigset_t waited = *static_cast<sigset_t*>(set);
+    delete static_cast<sigset_t*>(set);
+    for (;;) {
+        int signal = 0;
+        if (sigwait(&waited, &signal) != 0) {
+            continue;
+        }
+        const std::lock_guard<std::mutex> hold(slotsLock);
+        if (!outputPlaced) {
+            endBySignal(signal);
+        }
+    }
+    return nullptr;
+}
+
+bool ignoredByCaller(int signal) {
+    struct sigaction current {};
+    sigaction(signal, nullptr, &current);
+    return current.sa_handler == SIG_IGN;
+}
 
 }  // namespace
 
+void takeInterruptingSignals() {
+    if (signalsTaken) {
+        return;
+    }
+    signalsTaken = true;
+    auto* waited = new sigset_t;
+    sigemptyset(waited);
+    for (int signal : kWaited) {
+        if (!ignoredByCaller(signal)) {
+            sigaddset(waited, signal);
+        }
+    }
+    sigset_t blocked = *waited;
+    pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, kWaitingThreadStack);
+    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    pthread_t thread;
+    if (pthread_create(&thread, &attributes, waitForSignals, waited) != 0) {
+        // No thread to take them: the signals keep their default actions.
+        delete waited;
+        pthread_sigmask(SIG_UNBLOCK, &blocked, nullptr);
+    }
+    pthread_attr_destroy(&attributes);
+    if (!ignoredByCaller(SIGXFSZ)) {
+        struct sigaction handler {};
+        handler.sa_handler = onFileSizeExceeded;
+        sigfillset(&handler.sa_mask);
+        sigaction(SIGXFSZ, &handler, nullptr);
+    }
+}
+
 void removeTemporaryFileNow() {
-    if (temporaryExists) {
-        unlink(temporaryPath);
-        temporaryExists = 0;
+    for (Slot& slot : slots) {
+        if (slot.exists) {
+            unlink(slot.path);
+            slot.exists = 0;
+        }
     }
 }
 
 TemporaryFile::TemporaryFile(const std::string& folder) {
-    if (inUse) {
-        throw std::logic_error("a second temporary output file at once");
-    }
+    takeInterruptingSignals();
     if (folder.size() >= PATH_MAX) {
         errno = ENAMETOOLONG;
         return;
     }
-    const SignalsHeld held;
-    inUse = true;
-    for (int i = 0; i < kInterruptingCount; ++i) {
-        struct sigaction handler {};
-        handler.sa_handler = removeTemporaryAndEnd;
-        sigemptyset(&handler.sa_mask);
-        for (int signal : kInterrupting) {
-            sigaddset(&handler.sa_mask, signal);
-        }
-        sigaction(kInterrupting[i], nullptr, &previousActions[i]);
-        // A signal the caller ignores (nohup, a background job) stays ignored.
-        if (previousActions[i].sa_handler != SIG_IGN) {
-            sigaction(kInterrupting[i], &handler, nullptr);
+    const std::lock_guard<std::mutex> hold(slotsLock);
+    for (int i = 0; i < kMostTemporaryFiles && slot_ < 0; ++i) {
+        if (!slots[i].used) {
+            slot_ = i;
         }
     }
-    std::memcpy(temporaryPath, folder.data(), folder.size());
-    std::memcpy(temporaryPath + folder.size(), kHiddenName, sizeof kHiddenName);
-    descriptor_ = mkstemp(temporaryPath);
-    temporaryExists = descriptor_ >= 0;
+    if (slot_ < 0) {
+        throw std::logic_error("more temporary output files at once than a run writes");
+    }
+    Slot& slot = slots[slot_];
+    slot.used = true;
+    std::memcpy(slot.path, folder.data(), folder.size());
+    std::memcpy(slot.path + folder.size(), kHiddenName, sizeof kHiddenName);
+    descriptor_ = mkstemp(slot.path);
+    slot.exists = descriptor_ >= 0;
 }
 
 TemporaryFile::~TemporaryFile() {
-    if (!inUse) {
+    if (slot_ < 0) {
         return;
     }
     const int savedErrno = errno;
-    const SignalsHeld held;
-    removeTemporaryFileNow();
-    for (int i = 0; i < kInterruptingCount; ++i) {
-        sigaction(kInterrupting[i], &previousActions[i], nullptr);
+    const std::lock_guard<std::mutex> hold(slotsLock);
+    Slot& slot = slots[slot_];
+    if (slot.exists) {
+        unlink(slot.path);
+        slot.exists = 0;
     }
-    inUse = false;
+    slot.used = false;
     errno = savedErrno;
 }
 
 int TemporaryFile::renameTo(const std::string& target) {
-    sigset_t held;
-    sigset_t previous;
-    sigemptyset(&held);
-    for (int signal : kInterrupting) {
-        sigaddset(&held, signal);
+    const std::lock_guard<std::mutex> hold(slotsLock);
+    Slot& slot = slots[slot_];
+    if (std::rename(slot.path, target.c_str()) != 0) {
+        return errno;
     }
-    sigprocmask(SIG_BLOCK, &held, &previous);
-    if (std::rename(temporaryPath, target.c_str()) != 0) {
-        const int error = errno;
-        sigprocmask(SIG_SETMASK, &previous, nullptr);
-        return error;
-    }
-    temporaryExists = 0;
-    // The new file is in place: the write has succeeded, and a signal from now on must not end
-    // the run as interrupted. The signals stay held until the process ends.
+    slot.exists = 0;
+    outputPlaced = 1;
     return 0;
 }
 

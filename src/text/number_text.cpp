@@ -45,8 +45,13 @@ bool readNumber(const std::string& text, double& number) {
 }
 
 bool readWholeNumber(const std::string& text, int& number) {
+    // Digits, as a count or a pixel is written: "1e1" and "10.0" are refused, not taken as 10.
+    const std::size_t digits = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    if (text.size() == digits || text.find_first_not_of("0123456789", digits) != std::string::npos) {
+        return false;
+    }
     double value = 0.0;
-    if (!readNumber(text, value) || value != std::floor(value) || value < -1e9 || value > 1e9) {
+    if (!readNumber(text, value) || value < -1e9 || value > 1e9) {
         return false;
     }
     number = static_cast<int>(value);

@@ -20,7 +20,8 @@ std::string significantText(double number, int digits);
 // A whole decimal number, nothing before or after it; false if the text is anything else.
 bool readNumber(const std::string& text, double& number);
 
-// The same for a whole number that fits an int comfortably (within ±10⁹).
+// A whole number written in digits (an optional sign, no point or exponent) that fits an int
+// comfortably (within ±10⁹).
 bool readWholeNumber(const std::string& text, int& number);
 
 // The fields of a list as a user writes it, split at every comma: "3,4" is "3" and "4", "3,,4"

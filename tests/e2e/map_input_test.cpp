@@ -58,8 +58,6 @@ TEST(MapInput, RefusedWithOneLineAndNothingWritten) {
     writeBytes(dir.path() + "/corrupt.png", corrupt);
     writeBytes(dir.path() + "/text.png", "not an image at all\n");
     writeBytes(dir.path() + "/huge.png", pngDeclaring(999999, 20000));
-    writeImage(dir.path() + "/grey.png", 40, 30, 1, level);
-    writeImage(dir.path() + "/grey_alpha.png", 40, 30, 2, level);
     writeImage(dir.path() + "/cmyk.tif", 40, 30, 4, level, true);
     writeImage(dir.path() + "/small.png", 39, 30, 3, level);
     const std::string out = dir.path() + "/map.tif";
@@ -72,10 +70,8 @@ TEST(MapInput, RefusedWithOneLineAndNothingWritten) {
         {"empty", {"map", dir.path() + "/empty.png"}, "is empty"},
         {"truncated", {"map", dir.path() + "/truncated.png"}, "png"},
         {"corrupt", {"map", dir.path() + "/corrupt.png"}, "png"},
-        {"not an image", {"map", dir.path() + "/text.png"}, "not an image libvips can read"},
+        {"not an image", {"map", dir.path() + "/text.png"}, "is not a PNG, JPEG, TIFF or WebP image"},
         {"declared too large", {"map", dir.path() + "/huge.png"}, "999999 x 20000"},
-        {"grey", {"map", dir.path() + "/grey.png"}, "has no colour"},
-        {"grey with alpha", {"map", dir.path() + "/grey_alpha.png"}, "has no colour"},
         {"cmyk", {"map", dir.path() + "/cmyk.tif"}, "CMYK"},
         {"flat of another size", {"map", good, "--flat", dir.path() + "/small.png"},
          "--flat image is 39 x 30"},
@@ -94,8 +90,6 @@ TEST(MapInput, RefusedWithOneLineAndNothingWritten) {
          "leaves the image"},
         {"profile of one pixel", {"profile", good, "--from", "5,5", "--to", "5,5"},
          "--from and --to are the same pixel"},
-        {"profile of a grey image", {"profile", dir.path() + "/grey.png", "--from", "0,0",
-                                     "--to", "10,10"}, "has no colour"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -50,7 +50,9 @@ TEST(TemporaryFile, ASignalAfterTheRenameNoLongerInterrupts) {
                     _exit(3);
                 }
                 close(temporary.descriptor());
-                raise(signal);
+                // As from another process: the signals are taken by a thread of their own.
+                kill(getpid(), signal);
+                sleep(30);
                 _exit(4);  // not reached: the signal ends the process
             },
             testing::KilledBySignal(signal), "");
@@ -63,7 +65,8 @@ TEST(TemporaryFile, ASignalAfterTheRenameNoLongerInterrupts) {
                         close(placed.descriptor()) != 0 || placed.renameTo(target) != 0) {
                         _exit(5);
                     }
-                    raise(signal);
+                    kill(getpid(), signal);
+                    sleep(1);  // time for the signal to be taken, and kept
                 }  // the file object goes, as at the program's end
                 _exit(0);
             },
