@@ -17,12 +17,13 @@ STATE_FOLDER = "mavo"
 
 # (file below src, variable): state that cannot be anything but process-wide, with the reason.
 ALLOWED = {
-    # The handler that removes a half-written file on SIGINT, SIGTERM, SIGHUP or SIGXFSZ can reach
-    # its name only through static storage.
-    ("output/temporary_file.cpp", "temporaryPath"),
-    ("output/temporary_file.cpp", "temporaryExists"),
-    ("output/temporary_file.cpp", "previousActions"),
-    ("output/temporary_file.cpp", "inUse"),
+    # The handler that removes the half-written files on SIGXFSZ, and the one thread that takes
+    # SIGINT, SIGTERM and SIGHUP for the whole process, reach the files' names only through static
+    # storage.
+    ("output/temporary_file.cpp", "slots"),
+    ("output/temporary_file.cpp", "outputPlaced"),
+    ("output/temporary_file.cpp", "slotsLock"),
+    ("output/temporary_file.cpp", "signalsTaken"),
 }
 
 NOT_VARIABLES = re.compile(
