@@ -105,6 +105,9 @@ def is_mutable(statement):
     s = " ".join(statement.split())
     if not s or NOT_VARIABLES.match(s) or s.startswith("extern \"C\""):
         return False
+    # An operator's definition (operator= among them, whose "=" is no initialiser).
+    if re.search(r"\boperator\b", s):
+        return False
     head = outside_angles(s.split("=", 1)[0])
     # A function declaration: a parameter list right after the name (a pointer to a function
     # has "(*" there instead).
