@@ -153,10 +153,11 @@ int generate(VipsRegion* out, void* s, void* a, void*, gboolean*) {
 
 MapCalibration calibrationOf(const MapSources& sources) {
     const int flatBits = sources.flat != nullptr ? sources.flat->bits : 0;
-    MapCalibration calibration{Calibration(sources.image->bits, flatBits, sources.white),
-                               std::nullopt};
+    MapCalibration calibration{
+        Calibration(sources.image->bits, flatBits, sources.white, sources.curve), std::nullopt};
     if (sources.withPlate != nullptr) {
-        calibration.withPlate.emplace(sources.withPlate->bits, flatBits, sources.white);
+        calibration.withPlate.emplace(sources.withPlate->bits, flatBits, sources.white,
+                                      sources.curve);
     }
     return calibration;
 }

@@ -22,6 +22,7 @@ struct MapSources {
     const Photograph* flat = nullptr;
     const Photograph* withPlate = nullptr;
     std::optional<Vector3> white;
+    LevelCurve curve = LevelCurve::srgb;  // how the levels stand for light (--linear)
 };
 
 // The calibration that the sources' bit depths call for.

@@ -8,6 +8,7 @@
 
 #include "cli/usage_error.h"
 #include "colorimetry/srgb_space.h"
+#include "formats/camera_file.h"
 #include "formats/photo_samples.h"
 #include "output/output_file.h"
 #include "text/message_text.h"
@@ -65,6 +66,20 @@ OptionDescription flatDescription() {
             "is estimated from the image itself"};
 }
 
+OptionDescription cameraDescription() {
+    return {"--camera", nullptr, OptionKind::value, "FILE",
+            "the camera's spectral sensitivities, a CSV file with the header "
+            "wavelength_nm,red,green,blue (rising wavelengths within 360-830 nm, straight lines "
+            "between them): the chart is computed through its channels under the illuminant, for "
+            "images in the camera's own channels (no colour matrix), divided by the open field"};
+}
+
+OptionDescription linearDescription() {
+    return {"--linear", nullptr, OptionKind::flag, nullptr,
+            "the levels are proportional to light (a raw converter's linear output, as a 16-bit "
+            "TIFF), not on the sRGB curve"};
+}
+
 OptionDescription whiteDescription() {
     return {"--white", nullptr, OptionKind::value, "R,G,B",
             "the open field's levels with these camera settings, in the image's own levels "
@@ -100,13 +115,13 @@ PlotFile plotFileOf(const std::string& path, const std::string& what, bool stand
 }
 
 MapSources OpenedPhotos::sources() const {
-    return {&image, flat ? &*flat : nullptr, withPlate ? &*withPlate : nullptr, white};
+    return {&image, flat ? &*flat : nullptr, withPlate ? &*withPlate : nullptr, white, curve};
 }
 
 OpenedPhotos openPhotos(const std::string& imagePath, const PhotoValues& values,
                         const std::optional<std::string>& withPlatePath) {
     OpenedPhotos photos{openPhotograph(imagePath, "the image"), std::nullopt, std::nullopt,
-                        std::nullopt, false};
+                        std::nullopt, false, values.curve};
     if (values.flat) {
         photos.flat = openPhotograph(*values.flat, "--flat");
         smoothPhotograph(*photos.flat, kOpenFieldSmoothingPixels);
@@ -181,15 +196,32 @@ PhotoCharts photoCharts(const PhotoValues& values, bool pairs) {
                          "--range and --max-birefringence");
     }
     const ColourMode colours = values.light.coloursOr(ColourMode::srgb);
+    const int illuminant = values.light.illuminantCode;
+    const int observer = values.light.observerCode;
+    std::optional<CameraChannels> camera;
+    if (values.camera) {
+        if (values.light.colours) {
+            throw UsageError("--camera gives the chart in the camera's channels: leave out "
+                             "--colours");
+        }
+        camera = readCameraFile(*values.camera);
+    }
+    const RowsOfOptics rowsOf = [&](const Optics& optics) {
+        try {
+            return camera ? computeCameraRows(*camera, illuminant, optics)
+                          : computeChartRows(colours, illuminant, observer, optics);
+        } catch (const std::invalid_argument&) {
+            throw UsageError("the camera of " + quotedArgument(*values.camera) +
+                             " sees nothing of this illuminant in a channel");
+        }
+    };
     Optics optics = values.optics.optics;
     if (pairs) {
         requirePlatePair(values.optics, "image");
-        charts.plate = plateCharts(colours, values.light.illuminantCode,
-                                   values.light.observerCode, optics);
+        charts.plate = plateCharts(rowsOf, optics);
         optics.microscope.plateNm = 0.0;  // the image itself is taken without the plate
     }
-    charts.rows = computeChartRows(colours, values.light.illuminantCode,
-                                   values.light.observerCode, optics);
+    charts.rows = rowsOf(optics);
     return charts;
 }
 
@@ -202,12 +234,13 @@ void findOpenField(const std::string& imagePath, const PhotoValues& values,
         const double fullScale = photos.image.bits == 16 ? 65535.0 : 255.0;
         Vector3 white{};
         for (int c = 0; c < 3; ++c) {
-            white[c] = decodeSrgb((*values.whiteLevels)[c] / fullScale);
+            white[c] = linearOfLevel((*values.whiteLevels)[c], fullScale, values.curve);
         }
         photos.white = white;
         return;
     }
-    const LinearSamples samples = sampleLinearLight(openPhotograph(imagePath, "the image"));
+    const LinearSamples samples =
+        sampleLinearLight(openPhotograph(imagePath, "the image"), values.curve);
     try {
         photos.white = estimateOpenField(samples, rowsAsRendered(charts.rows),
                                          charts.question.limits)
@@ -243,7 +276,9 @@ std::string comparisonLine(const PhotoValues& values, const MapQuestion& questio
         line += "\nopen field estimated at levels (--white) ";
         for (int c = 0; c < 3; ++c) {
             line += (c > 0 ? "," : "") +
-                    numberText(std::round(10.0 * fullScale * encodeSrgb((*photos.white)[c])) / 10.0);
+                    numberText(std::round(10.0 * levelOfLinear((*photos.white)[c], fullScale,
+                                                               photos.curve)) /
+                               10.0);
         }
     }
     return line;

@@ -21,6 +21,8 @@ struct PhotoValues : ColourComparisonValues {
     std::optional<double> maxBirefringence;
     std::optional<std::string> flat;
     std::optional<Vector3> whiteLevels;  // --white: the open field's levels, R, G, B
+    std::optional<std::string> camera;   // --camera: its sensitivities' file
+    LevelCurve curve = LevelCurve::srgb;  // --linear
     double marginDeltaE = kDefaultMarginDeltaE;
 };
 
@@ -29,6 +31,8 @@ double maxBirefringenceOf(const std::string& text);
 Vector3 whiteLevelsOf(const std::string& text);
 OptionDescription flatDescription();
 OptionDescription whiteDescription();
+OptionDescription cameraDescription();
+OptionDescription linearDescription();
 OptionDescription marginDescription();
 OptionDescription maxBirefringenceDescription();
 
@@ -39,6 +43,9 @@ std::vector<Option<Values>> photoOptions() {
         {{flatDescription(), [](Values& v, const std::string& s) { v.flat = s; }},
          {whiteDescription(),
           [](Values& v, const std::string& s) { v.whiteLevels = whiteLevelsOf(s); }},
+         {cameraDescription(), [](Values& v, const std::string& s) { v.camera = s; }},
+         {linearDescription(),
+          [](Values& v, const std::string&) { v.curve = LevelCurve::linear; }},
          {marginDescription(),
           [](Values& v, const std::string& s) { v.marginDeltaE = marginOf(s); }},
          {maxBirefringenceDescription(),
@@ -58,6 +65,7 @@ struct OpenedPhotos {
     std::optional<Photograph> withPlate;
     std::optional<Vector3> white;
     bool whiteEstimated = false;
+    LevelCurve curve = LevelCurve::srgb;
 
     MapSources sources() const;
 };

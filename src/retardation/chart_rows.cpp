@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "colorimetry/faithful_colour.h"
+#include "colorimetry/srgb_space.h"
 
 namespace mavo {
 
@@ -54,6 +55,30 @@ std::vector<ChartRow> computeChartRows(ColourMode mode, int illuminantCode, int 
     for (int i = 0; i < kRetardationSteps; ++i) {
         const FaithfulColour colour = renderer.render(sums[i]);
         rows[i] = {retardationNm(i), colour.xyz, colour.srgb, colour.shown};
+    }
+    return rows;
+}
+
+std::vector<ChartRow> computeCameraRows(const CameraChannels& camera, int illuminantCode,
+                                        const Optics& optics) {
+    const SpectralTable* lamp = cieIlluminantTable(illuminantCode);
+    if (lamp == nullptr) {
+        throw std::invalid_argument("no CIE table for this illuminant code");
+    }
+    // A channel sums the lamp through its sensitivity as an observer's colour-matching values do.
+    const WeightedCmf weighted = weightObserver(camera, *lamp);
+    SpectralTable whole{};
+    whole.fill(1.0);
+    const Xyz open = transmittedTristimulus(whole, weighted);
+    if (!(open.x > 0.0 && open.y > 0.0 && open.z > 0.0)) {
+        throw std::invalid_argument("the camera sees nothing of this lamp in a channel");
+    }
+    const TristimulusRows sums = chartSums(weighted, optics);
+    std::vector<ChartRow> rows(kRetardationSteps);
+    for (int i = 0; i < kRetardationSteps; ++i) {
+        const Rgb share{encodeSrgb(sums[i].x / open.x), encodeSrgb(sums[i].y / open.y),
+                        encodeSrgb(sums[i].z / open.z)};
+        rows[i] = {retardationNm(i), sums[i], share, shownColour(ColourMode::srgb, share)};
     }
     return rows;
 }

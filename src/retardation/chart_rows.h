@@ -8,6 +8,7 @@
 #include "colorimetry/interference.h"
 #include "colorimetry/rgb8.h"
 #include "colorimetry/shown_colour.h"
+#include "colorimetry/spectral_tables.h"
 #include "retardation/optics.h"
 
 namespace mavo {
@@ -41,5 +42,17 @@ TristimulusRows chartSums(const WeightedCmf& weighted, const Optics& optics);
 // row in the mode's colours, under the classic chart's optics unless others are given.
 std::vector<ChartRow> computeChartRows(ColourMode mode, int illuminantCode, int observerCode,
                                        const Optics& optics = {});
+
+// A camera's red, green and blue sensitivities at each wavelength sample.
+using CameraChannels = ObserverTable;
+
+// The rows as a camera records them under the lamp of the CIE definition of `illuminantCode`:
+// each channel's response Σ T·lamp·sensitivity as a share of the open field's (the lamp's colour
+// and the white balance drop out), linear. `xyz` holds the channels' sums, `rgb` the shares on the
+// sRGB curve and `shown` them at 8 bits, so that a photograph in the camera's linear channels,
+// divided by its open field, is compared with them as an eye's is with the srgb rows. Throws
+// std::invalid_argument for a code without a CIE table or a camera blind to the lamp in a channel.
+std::vector<ChartRow> computeCameraRows(const CameraChannels& camera, int illuminantCode,
+                                        const Optics& optics = {});
 
 }  // namespace mavo

@@ -85,13 +85,21 @@ std::vector<LookupCandidate> nearestPairs(const LookupQuestion& question,
 
 PlateCharts plateCharts(ColourMode mode, int illuminantCode, int observerCode,
                         const Optics& optics) {
+    return plateCharts(
+        [&](const Optics& each) {
+            return computeChartRows(mode, illuminantCode, observerCode, each);
+        },
+        optics);
+}
+
+PlateCharts plateCharts(const RowsOfOptics& rowsOf, const Optics& optics) {
     if (optics.microscope.plateNm == 0.0) {
         throw std::invalid_argument("charts with a plate, but no plate");
     }
     Optics turned = optics;
     turned.microscope.azimuthDeg += 90.0;
-    std::vector<ChartRow> asGiven = computeChartRows(mode, illuminantCode, observerCode, optics);
-    std::vector<ChartRow> quarterTurned = computeChartRows(mode, illuminantCode, observerCode, turned);
+    std::vector<ChartRow> asGiven = rowsOf(optics);
+    std::vector<ChartRow> quarterTurned = rowsOf(turned);
     const double given = std::fmod(std::fmod(optics.microscope.azimuthDeg, 180.0) + 180.0, 180.0);
     const double across = std::fmod(given + 90.0, 180.0);
     if (plateAddsAt(optics.microscope.azimuthDeg, optics.microscope.plateNm)) {

@@ -5,6 +5,7 @@
 // have against the plate's.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -68,6 +69,9 @@ struct PlateCharts {
 // turned a quarter turn, each put where its sense says.
 PlateCharts plateCharts(ColourMode mode, int illuminantCode, int observerCode,
                         const Optics& optics);
+// The same with the rows that `rowsOf` computes for an optics (a camera's, say).
+using RowsOfOptics = std::function<std::vector<ChartRow>(const Optics&)>;
+PlateCharts plateCharts(const RowsOfOptics& rowsOf, const Optics& optics);
 
 // A pair's distance per row: the root of the sum of the squared distances without and with the
 // plate.

@@ -8,10 +8,18 @@
 
 namespace mavo {
 
-LevelDecoder::LevelDecoder(int bits) : linear_(std::size_t{1} << bits) {
+double linearOfLevel(double level, double fullScale, LevelCurve curve) {
+    return curve == LevelCurve::linear ? level / fullScale : decodeSrgb(level / fullScale);
+}
+
+double levelOfLinear(double linear, double fullScale, LevelCurve curve) {
+    return fullScale * (curve == LevelCurve::linear ? linear : encodeSrgb(linear));
+}
+
+LevelDecoder::LevelDecoder(int bits, LevelCurve curve) : linear_(std::size_t{1} << bits) {
     const double fullScale = static_cast<double>(linear_.size() - 1);
     for (std::size_t level = 0; level < linear_.size(); ++level) {
-        linear_[level] = decodeSrgb(static_cast<double>(level) / fullScale);
+        linear_[level] = linearOfLevel(static_cast<double>(level), fullScale, curve);
     }
 }
 
@@ -32,10 +40,11 @@ ColourKey ShareQuantiser::key(const Vector3& share) const {
     return key;
 }
 
-Calibration::Calibration(int imageBits, int flatBits, const std::optional<Vector3>& white)
-    : image_(imageBits), white_(white) {
+Calibration::Calibration(int imageBits, int flatBits, const std::optional<Vector3>& white,
+                         LevelCurve curve)
+    : image_(imageBits, curve), white_(white) {
     if (flatBits != 0) {
-        flat_.emplace(flatBits);
+        flat_.emplace(flatBits, curve);
     }
 }
 

@@ -16,10 +16,19 @@ namespace mavo {
 // 8 bits per channel of the share's sRGB encoding, red in the high byte.
 using ColourKey = std::uint32_t;
 
+// How a camera's levels stand for light: on the sRGB curve, as most images are stored, or
+// proportional to it (a raw converter's linear output).
+enum class LevelCurve { srgb, linear };
+
+// Linear light of a level of `fullScale`, and the level of a linear light (either may pass full
+// scale: an open field brighter than the camera could record).
+double linearOfLevel(double level, double fullScale, LevelCurve curve);
+double levelOfLinear(double linear, double fullScale, LevelCurve curve);
+
 // Linear light of every level of an image of `bits` bits per channel (8 or 16), by table.
 class LevelDecoder {
 public:
-    explicit LevelDecoder(int bits);
+    explicit LevelDecoder(int bits, LevelCurve curve = LevelCurve::srgb);
     double linear(unsigned level) const { return linear_[level]; }
     unsigned fullScale() const { return static_cast<unsigned>(linear_.size() - 1); }
 
@@ -44,7 +53,8 @@ class Calibration {
 public:
     // `flatBits` 0: no photograph of the open field; its light is then `white` (each channel's
     // linear light, 1 at full scale), or full scale where none is given.
-    Calibration(int imageBits, int flatBits, const std::optional<Vector3>& white = std::nullopt);
+    Calibration(int imageBits, int flatBits, const std::optional<Vector3>& white = std::nullopt,
+                LevelCurve curve = LevelCurve::srgb);
     Vector3 share(const unsigned* levels, const unsigned* flatLevels) const;
     ColourKey key(const unsigned* levels, const unsigned* flatLevels) const {
         return quantiser_.key(share(levels, flatLevels));

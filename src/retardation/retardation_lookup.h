@@ -115,8 +115,10 @@ std::vector<double> linearRowDistances(const Vector3& colourLinear, const Compar
 std::vector<int> nearestRows(const std::vector<double>& distance, int count);
 
 // A dimmed comparison cannot tell a grey of the first order dimmed from a thinner grain's grey on
-// the diagonal: rows within this ΔE*ab of the nearest, next to it in the first order, fit as well.
-constexpr double kFittingDeltaE = 3.0;
+// the diagonal: rows within this ΔE*ab of the nearest (half a just-noticeable difference), next
+// to it in the first order, fit as well. A wider reach would take a dim grain whose hue tells its
+// place for a thinner one.
+constexpr double kFittingDeltaE = 0.5;
 // Fitting rows that reach this far above the least of them make its retardation a lower bound.
 constexpr double kLowerBoundSpanNm = 25.0;
 

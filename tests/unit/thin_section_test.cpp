@@ -8,7 +8,7 @@
 #include <fstream>
 #include <limits>
 
-#include "camera_file.h"
+#include "formats/camera_file.h"
 #include "map_score.h"
 #include "photograph_plan.h"
 #include "retardation/chart_rows.h"

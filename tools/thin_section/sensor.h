@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "camera_file.h"
+#include "formats/camera_file.h"
 #include "colorimetry/faithful_colour.h"
 #include "colorimetry/interference.h"
 #include "colorimetry/vector3.h"

@@ -1,5 +1,5 @@
 // Reading and resampling a camera's sensitivities.
-#include "camera_file.h"
+#include "formats/camera_file.h"
 
 #include <fstream>
 #include <sstream>
