@@ -113,7 +113,34 @@ double analyserOf(const std::string& text) {
         return 0.0;
     }
     return angleOf("--polars", text,
-                   "crossed, parallel or the analyser's angle to the polariser in degrees");
+                   "crossed, parallel, circular or the analyser's angle to the polariser in "
+                   "degrees");
+}
+
+namespace {
+
+UsageError circularWithPlate() {
+    return UsageError("--polars circular takes no --plate: a plate between circular polars is "
+                      "not modelled");
+}
+
+}  // namespace
+
+Microscope withPolars(Microscope microscope, const std::string& text) {
+    microscope.circular = text == "circular";
+    if (microscope.circular && microscope.plateNm != 0.0) {
+        throw circularWithPlate();
+    }
+    microscope.analyserDeg = microscope.circular ? 90.0 : analyserOf(text);
+    return microscope;
+}
+
+Microscope withPlate(Microscope microscope, const std::string& text) {
+    microscope.plateNm = plateOf(text);
+    if (microscope.circular && microscope.plateNm != 0.0) {
+        throw circularWithPlate();
+    }
+    return microscope;
 }
 
 double azimuthOf(const std::string& text) {
@@ -236,7 +263,9 @@ OptionDescription anyBrightnessDescription() {
 
 OptionDescription polarsDescription() {
     return {"--polars", nullptr, OptionKind::value, "P",
-            "crossed (the default), parallel, or the analyser's angle to the polariser in degrees"};
+            "crossed (the default), parallel, circular (crossed circular polarisers: every grain at "
+            "its brightest, whatever its azimuth; no --plate), or the analyser's angle to the "
+            "polariser in degrees"};
 }
 
 OptionDescription azimuthDescription() {

@@ -39,6 +39,10 @@ constexpr double kLargestPlateNm = 10000.0;
 
 // Values of the shared options. Throw UsageError naming what is wrong.
 double analyserOf(const std::string& text);
+// The microscope with --polars `text` (crossed, parallel, circular or an angle), or with --plate
+// `text`: circular polars take no plate between them. Throw UsageError.
+Microscope withPolars(Microscope microscope, const std::string& text);
+Microscope withPlate(Microscope microscope, const std::string& text);
 double azimuthOf(const std::string& text);
 double plateOf(const std::string& text);
 // quartz, calcite, or LAMBDA:DN,LAMBDA:DN,... (nm, birefringence).
@@ -95,11 +99,11 @@ template <class Values>
 std::vector<Option<Values>> opticsOptions() {
     return {
         {polarsDescription(),
-         [](Values& v, const std::string& s) { v.optics.optics.microscope.analyserDeg = analyserOf(s); }},
+         [](Values& v, const std::string& s) { v.optics.optics.microscope = withPolars(v.optics.optics.microscope, s); }},
         {azimuthDescription(),
          [](Values& v, const std::string& s) { v.optics.optics.microscope.azimuthDeg = azimuthOf(s); }},
         {plateDescription(),
-         [](Values& v, const std::string& s) { v.optics.optics.microscope.plateNm = plateOf(s); }},
+         [](Values& v, const std::string& s) { v.optics.optics.microscope = withPlate(v.optics.optics.microscope, s); }},
         {dispersionDescription(),
          [](Values& v, const std::string& s) { v.optics = withDispersion(v.optics, s); }},
     };

@@ -105,6 +105,10 @@ int runLookup(const std::vector<std::string>& words) {
     question.colour = colourOf(line.operands);
     question.limits = values.limits;
     question.comparison = values.comparison;
+    if (values.optics.optics.microscope.circular && values.comparison == Comparison::dimmed) {
+        // Circular polars show every grain at its brightest: no row is dimmed.
+        question.comparison = Comparison::asTheyAre;
+    }
     question.thicknessUm = values.thicknessUm;
     question.birefringence = values.birefringence;
     Optics& optics = values.optics.optics;

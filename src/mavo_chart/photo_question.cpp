@@ -187,6 +187,10 @@ PhotoCharts photoCharts(const PhotoValues& values, bool pairs) {
         throw UsageError("--flat and --white both give the open field: give one");
     }
     PhotoCharts charts{{}, std::nullopt, {values.limits, values.comparison, values.marginDeltaE}};
+    if (values.optics.optics.microscope.circular && values.comparison == Comparison::dimmed) {
+        // Circular polars show every grain at its brightest: no row is dimmed.
+        charts.question.comparison = Comparison::asTheyAre;
+    }
     if (values.maxBirefringence) {
         charts.question.limits.highestNm = std::min(
             charts.question.limits.highestNm, 1000.0 * *values.thicknessUm * *values.maxBirefringence);

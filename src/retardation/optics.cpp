@@ -39,7 +39,7 @@ constexpr double kPlateSlowDeg = 45.0;
 
 bool isPlainCrossedDiagonal(const Microscope& microscope) {
     return microscope.analyserDeg == 90.0 && microscope.azimuthDeg == 45.0 &&
-           microscope.plateNm == 0.0;
+           microscope.plateNm == 0.0 && !microscope.circular;
 }
 
 bool isClassicChart(const Optics& optics) {
@@ -115,6 +115,10 @@ SpectralTable jonesTransmission(const RetardationTable& specimenNm, const Micros
 
 SpectralTable microscopeTransmission(const RetardationTable& specimenNm,
                                      const Microscope& microscope) {
+    if (microscope.circular) {
+        // As crossed linear polars show a grain on the diagonal, whatever its azimuth.
+        return microscopeTransmission(specimenNm, Microscope{90.0, 45.0, 0.0, false});
+    }
     if (microscope.plateNm != 0.0) {
         return jonesTransmission(specimenNm, microscope);
     }

@@ -16,6 +16,9 @@ struct Microscope {
     double analyserDeg = 90.0;  // φ: 90 crossed, 0 parallel
     double azimuthDeg = 45.0;   // τ: the specimen's slow direction
     double plateNm = 0.0;       // accessory plate, signed, slow direction at +45°, non-dispersive
+    // Crossed circular polarisers (each a linear one with a quarter-wave plate at 45°): the grain
+    // passes sin²(πΓ/λ) at any azimuth, never dimmed nor extinct. No plate between them.
+    bool circular = false;
 };
 
 // Crossed polarisers, the specimen at 45° and no plate: the setting of the classic chart.

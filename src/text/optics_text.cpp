@@ -10,6 +10,9 @@ std::string degreesText(double degrees) { return numberText(degrees) + "°"; }
 std::string signedNmText(double nm) { return (nm > 0.0 ? "+" : "") + numberText(nm) + " nm"; }
 
 std::string opticsText(const Microscope& microscope, const std::string& dispersionName) {
+    if (microscope.circular) {
+        return "crossed circular polars" + (dispersionName.empty() ? "" : ", " + dispersionName);
+    }
     std::string text = microscope.analyserDeg == 90.0  ? "crossed polars"
                        : microscope.analyserDeg == 0.0 ? "parallel polars"
                                                        : "analyser at " +

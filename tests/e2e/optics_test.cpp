@@ -246,6 +246,7 @@ TEST(Optics, TheChartOfAnotherMicroscopeSaysWhichOptics) {
         {{"--dispersion", "quartz"}, "crossed polars, grain at 45°, quartz dispersion"},
         {{"--dispersion", "400:0.006,550:0.004,700:0.0015"},
          "crossed polars, grain at 45°, birefringence from a table at 3 wavelengths"},
+        {{"--polars", "circular", "--azimuth", "10"}, "crossed circular polars"},
     };
     TempDir folder;
     const std::string pdf = folder.path() + "/chart.pdf";
@@ -286,6 +287,9 @@ TEST(Optics, BadValuesGetOneLineAndStatusTwo) {
         {{"lookup", "ffffff", "--plate", "530", "--with-plate", "ffeedd", "--azimuth", "0"}, "extinction"},
         {{"lookup", "ffffff", "--plate", "530", "--with-plate", "blue"}, "malformed colour 'blue'"},
         {{"lookup", "ffffff", "--birefringence", "0"}, "--birefringence needs"},
+        {{"lookup", "ffffff", "--polars", "circular", "--plate", "530"}, "takes no --plate"},
+        {{"colour", "--retardation", "100", "--plate", "530", "--polars", "circular"},
+         "takes no --plate"},
         {{"--dispersion", "500:0,600:0", "--output", "-"}, "almost no birefringence at 589.3 nm"},
     };
     for (const auto& c : cases) {

@@ -102,6 +102,21 @@ TEST(Transmission, AzimuthAndAnalyserFollowMalusAndTheSineOfTwiceTheAzimuth) {
     }
 }
 
+// Between crossed circular polarisers a grain passes what crossed linear ones pass on the
+// diagonal, whatever its azimuth: it is never dimmed, never extinct.
+TEST(Transmission, CircularPolarsShowEveryAzimuthAsTheDiagonal) {
+    for (double retardationNm : {0.0, 137.0, 420.0, 1234.0}) {
+        const RetardationTable specimen = constantRetardation(retardationNm);
+        const double diagonal = colourXyz(specimen, microscope(90.0, 45.0)).y;
+        for (double azimuth : {0.0, 10.0, 45.0, 100.0}) {
+            SCOPED_TRACE(testing::Message() << retardationNm << " nm at " << azimuth);
+            Microscope circular = microscope(90.0, azimuth);
+            circular.circular = true;
+            EXPECT_NEAR(colourXyz(specimen, circular).y, diagonal, 1e-12);
+        }
+    }
+}
+
 TEST(Transmission, FirstOrderMinimumLiesAt551Nm) {
     const std::optional<WeightedCmf> weighted = cieWeightedObserver(kD65, kCie1931);
     ASSERT_TRUE(weighted.has_value());
