@@ -72,7 +72,7 @@ TEST(BashCompletion, OptionValuesAreOfferedAndEachIsAcceptedByTheProgram) {
         {"--thickness", {"30", "50"}},
         {"--orders", {"1", "2", "3", "1-2", "2-3"}},
         {"--range", {"0-551", "300-900"}},
-        {"--polars", {"crossed", "parallel"}},
+        {"--polars", {"circular", "crossed", "parallel"}},
         {"--azimuth", {"0", "22.5", "45", "135"}},
         {"--plate", {"530", "-530", "550", "-550", "137", "-137", "147", "-147"}},
         {"--dispersion", {"quartz", "calcite"}},
