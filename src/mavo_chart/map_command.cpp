@@ -118,8 +118,10 @@ std::string mapHelp() {
           "format is read), taken as sRGB; a grey image is a colourless one (R = G = B), an "
           "alpha band is dropped, EXIF orientation is not applied.",
           "Give --flat, a photograph of the open field: each pixel then becomes the share of "
-          "the lamp's light the specimen passes, which is what the chart computes. Without it "
-          "the colours are compared at any brightness (--any-brightness).",
+          "the lamp's light the specimen passes, which is what the chart computes. Without it, "
+          "--white gives the open field's levels, or they are estimated from the image and "
+          "printed. A grain off the diagonal is dimmed: each row is compared as it is or dimmed, "
+          "never brightened. --camera and --linear read a camera's own linear channels.",
           "Each pixel may be flagged: dark (too little light to carry a hue), clipped (a channel "
           "at full scale), ambiguous (a place of another order within --margin of the nearest), "
           "unlike (even the nearest is farther than dE*ab 10), lower-bound (a grey of the first "

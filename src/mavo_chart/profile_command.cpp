@@ -79,8 +79,8 @@ std::string profileHelp() {
               numberText(kLikeColourDistance) +
               ": the colours do not rise along the chart, as when the line starts at the thick "
               "end.",
-          "The image options are map's: --flat divides by the open field, without it the "
-          "colours are compared at any brightness. A line of at most " +
+          "The image options are map's: --flat divides by the open field, --white gives its "
+          "levels, without either they are estimated from the image. A line of at most " +
               std::to_string(kLargestProfileSamples) + " samples."},
          profileOptions(),
          {"mavo-chart profile wedge.png --flat open.png --from 10,200 --to 900,200",
