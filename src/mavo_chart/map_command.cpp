@@ -156,7 +156,10 @@ void printSummary(const MapValues& values, const MapQuestion& question,
             std::to_string(statistics.clipped) + ", ambiguous " +
             std::to_string(statistics.ambiguous) + ", unlike " + std::to_string(statistics.unlike) +
             ", lower-bound " + std::to_string(statistics.lowerBound) + "\n";
-    if (statistics.answered > 0) {
+    if (statistics.answered > 0 && statistics.ambiguous >= statistics.answered) {
+        text += "every answered pixel is ambiguous: no quartiles or peaks to tell (an open field, "
+                "the lambda-plate or a stage series tells the orders apart)\n";
+    } else if (statistics.answered > 0) {
         text += "retardation (nm): lower quartile " +
                 numberText(retardationQuantileNm(statistics, 0.25)) + ", median " +
                 numberText(retardationQuantileNm(statistics, 0.5)) + ", upper quartile " +

@@ -329,3 +329,28 @@ TEST(MapLimits, MaxBirefringenceCapsTheRetardation) {
 
 }  // namespace
 }  // namespace mavo::testing
+
+namespace mavo::testing {
+namespace {
+
+// A field of one pale colour of the fifth order, which lower orders dimmed show as well: every
+// pixel is ambiguous, and the summary says so instead of giving a median that means nothing.
+TEST(MapSummary, NoMedianWhenEveryAnsweredPixelIsAmbiguous) {
+    TempDir dir;
+    const Field field = rampField(40, 8, 2300.0, 2300.0);
+    writeFieldPhoto(dir.path() + "/field.png", field, testRows(), Camera{});
+    writeOpenField(dir.path() + "/open.png", field.width, field.height, Camera{});
+    const ChartRun run = runChart({"map", dir.path() + "/field.png", "--flat",
+                                   dir.path() + "/open.png", "--illuminant", kTestIlluminant,
+                                   "--output", dir.path() + "/map.tif"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    ASSERT_GT(summaryNumber(run.output, "answered "), 0.0) << run.output;
+    EXPECT_EQ(summaryNumber(run.output, "ambiguous "), summaryNumber(run.output, "answered "))
+        << run.output;
+    EXPECT_NE(run.output.find("every answered pixel is ambiguous"), std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("median"), std::string::npos) << run.output;
+}
+
+}  // namespace
+}  // namespace mavo::testing
