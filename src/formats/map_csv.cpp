@@ -31,7 +31,8 @@ std::string flagNames(unsigned flags) {
                   {kClippedPixel, "clipped"},
                   {kAmbiguousPixel, "ambiguous"},
                   {kUnlikePixel, "unlike"},
-                  {kLowerBoundPixel, "lower-bound"}};
+                  {kLowerBoundPixel, "lower-bound"},
+                  {kBrighterPixel, "brighter"}};
     std::string text;
     for (const auto& entry : kNames) {
         if ((flags & entry.flag) != 0) {

@@ -155,7 +155,8 @@ void printSummary(const MapValues& values, const MapQuestion& question,
     text += "flagged: dark " + std::to_string(statistics.dark) + ", clipped " +
             std::to_string(statistics.clipped) + ", ambiguous " +
             std::to_string(statistics.ambiguous) + ", unlike " + std::to_string(statistics.unlike) +
-            ", lower-bound " + std::to_string(statistics.lowerBound) + "\n";
+            ", lower-bound " + std::to_string(statistics.lowerBound) + ", brighter " +
+            std::to_string(statistics.brighter) + "\n";
     if (statistics.answered > 0 && statistics.ambiguous >= statistics.answered) {
         text += "every answered pixel is ambiguous: no quartiles or peaks to tell (an open field, "
                 "the lambda-plate or a stage series tells the orders apart)\n";
@@ -327,6 +328,11 @@ int runMap(const std::vector<std::string>& words) {
         output.putInPlace();
     }
     noteDroppedAlpha(photos);
+    if (2 * statistics.brighter > statistics.pixels) {
+        writeWarning(percentText(statistics.brighter, statistics.pixels) +
+                     " of the pixels are brighter than crossed polars pass any grain: is the "
+                     "analyser in, and the open field taken with the same settings?");
+    }
     return 0;
 }
 

@@ -212,10 +212,17 @@ PixelAnswer RecentAnswers::answer(ColourKey plain, ColourKey withPlate) {
 
 PixelKeys pixelKeys(const MapCalibration& calibration, const unsigned* levels,
                     const unsigned* flat, const unsigned* withPlate) {
-    PixelKeys keys{calibration.plain.key(levels, flat), 0, calibration.plain.clipped(levels)};
+    const auto brighter = [](const Vector3& share) {
+        return std::max({share[0], share[1], share[2]}) > kBrighterThanOpenField;
+    };
+    const Vector3 share = calibration.plain.share(levels, flat);
+    PixelKeys keys{calibration.plain.keyOf(share), 0, calibration.plain.clipped(levels),
+                   brighter(share)};
     if (calibration.withPlate) {
-        keys.withPlate = calibration.withPlate->key(withPlate, flat);
+        const Vector3 plateShare = calibration.withPlate->share(withPlate, flat);
+        keys.withPlate = calibration.withPlate->keyOf(plateShare);
         keys.clipped = keys.clipped || calibration.withPlate->clipped(withPlate);
+        keys.brighter = keys.brighter || brighter(plateShare);
     }
     return keys;
 }
@@ -224,9 +231,7 @@ PixelAnswer answerPixel(RecentAnswers& answers, const PixelKeys& keys, bool pair
     PixelAnswer answer = pairs   ? answers.answer(keys.plain, keys.withPlate)
                          : brief ? answers.shared().brief(keys.plain)
                                  : answers.answer(keys.plain);
-    if (keys.clipped) {
-        answer.flags |= kClippedPixel;
-    }
+    answer.flags |= (keys.clipped ? kClippedPixel : 0u) | (keys.brighter ? kBrighterPixel : 0u);
     return answer;
 }
 

@@ -29,9 +29,14 @@ enum PixelFlag : unsigned {
     kAmbiguousPixel = 4,    // a place of another order within the margin of the nearest
     kUnlikePixel = 8,       // even the nearest is farther than kLikeColourDistance
     kSubtractingPixel = 16,  // a pair matched with the plate subtracting (informative)
-    kLowerBoundPixel = 32    // a first-order grey that a dimmer grain of more retardation shows
+    kLowerBoundPixel = 32,   // a first-order grey that a dimmer grain of more retardation shows
                              // too: the least retardation that fits, the grain on the diagonal
+    kBrighterPixel = 64      // a channel brighter than the open field, which no grain between
+                             // polars can be: the analyser out, or the open field wrong
 };
+
+// A share of the open field this much above 1 in a channel is beyond a camera's noise.
+constexpr double kBrighterThanOpenField = 1.05;
 
 // A candidate of another order this much farther than the nearest (ΔE*ab) or less makes the
 // answer ambiguous: some three just-noticeable differences, about what a camera's noise moves a
@@ -151,16 +156,17 @@ struct MapCalibration {
 };
 
 // A pixel's keys from its levels (three each; `flat` and `withPlate` may be null when not in
-// the map), and whether the camera clipped it.
+// the map), whether the camera clipped it, and whether a channel is brighter than the open field.
 struct PixelKeys {
     ColourKey plain;
     ColourKey withPlate;
     bool clipped;
+    bool brighter = false;
 };
 PixelKeys pixelKeys(const MapCalibration& calibration, const unsigned* levels,
                     const unsigned* flat, const unsigned* withPlate);
 
-// The pixel's answer, with the clipped flag of its own: whole, or (`brief`) its row and flags
+// The pixel's answer, with the clipped and brighter flags of its own: whole, or (`brief`) its row and flags
 // alone. `pairs`: the keys hold a colour with the plate.
 PixelAnswer answerPixel(RecentAnswers& answers, const PixelKeys& keys, bool pairs,
                         bool brief = false);

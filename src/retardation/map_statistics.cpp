@@ -17,6 +17,7 @@ void MapStatistics::add(const PixelAnswer& answer) {
     ambiguous += (answer.flags & kAmbiguousPixel) != 0;
     unlike += (answer.flags & kUnlikePixel) != 0;
     lowerBound += (answer.flags & kLowerBoundPixel) != 0;
+    brighter += (answer.flags & kBrighterPixel) != 0;
     if (answer.answered()) {
         ++answered;
         ++rowCounts[static_cast<std::size_t>(answer.row)];
@@ -31,6 +32,7 @@ void MapStatistics::merge(const MapStatistics& other) {
     ambiguous += other.ambiguous;
     unlike += other.unlike;
     lowerBound += other.lowerBound;
+    brighter += other.brighter;
     for (std::size_t i = 0; i < rowCounts.size(); ++i) {
         rowCounts[i] += other.rowCounts[i];
     }

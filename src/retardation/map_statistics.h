@@ -17,6 +17,7 @@ struct MapStatistics {
     std::uint64_t ambiguous = 0;
     std::uint64_t unlike = 0;
     std::uint64_t lowerBound = 0;
+    std::uint64_t brighter = 0;  // brighter than crossed polars pass any grain
     std::vector<std::uint64_t> rowCounts;  // answered pixels per chart row
 
     MapStatistics();

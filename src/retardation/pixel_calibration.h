@@ -57,8 +57,9 @@ public:
                 LevelCurve curve = LevelCurve::srgb);
     Vector3 share(const unsigned* levels, const unsigned* flatLevels) const;
     ColourKey key(const unsigned* levels, const unsigned* flatLevels) const {
-        return quantiser_.key(share(levels, flatLevels));
+        return keyOf(share(levels, flatLevels));
     }
+    ColourKey keyOf(const Vector3& share) const { return quantiser_.key(share); }
     bool clipped(const unsigned* levels) const;
 
 private:

@@ -155,7 +155,8 @@ LeastFit leastFittingRow(const std::vector<double>& distance, const ComparedRows
         }
     }
     std::size_t high = static_cast<std::size_t>(nearest);
-    while (high + 1 < distance.size() && distance[high + 1] <= fits &&
+    const double nearlyFits = distance[nearest] + kLowerBoundDeltaE;
+    while (high + 1 < distance.size() && distance[high + 1] <= nearlyFits &&
            interferenceOrder(nm[high + 1]) == 1) {
         ++high;
     }

@@ -119,7 +119,9 @@ std::vector<int> nearestRows(const std::vector<double>& distance, int count);
 // to it in the first order, fit as well. A wider reach would take a dim grain whose hue tells its
 // place for a thinner one.
 constexpr double kFittingDeltaE = 0.5;
-// Fitting rows that reach this far above the least of them make its retardation a lower bound.
+// Rows within this ΔE*ab of the nearest that reach kLowerBoundSpanNm or more above the answer make
+// it a lower bound: a dimmer, thicker grain shows nearly the same grey.
+constexpr double kLowerBoundDeltaE = 3.0;
 constexpr double kLowerBoundSpanNm = 25.0;
 
 // A colour of at most this chroma (C*ab) is a grey: its hue tells little of its retardation.
@@ -129,8 +131,9 @@ constexpr double kGreyChroma = 12.0;
 // `colourLinear`. For a grey whose nearest row lies in the first order and had to be dimmed, it
 // is the lowest row of the run around it within kFittingDeltaE of its distance that is still at
 // least as bright as the colour: the grain on the diagonal. Otherwise `nearest` itself.
-// `lowerBound` (greys of the first order): the answer lies below the nearest, or the run reaches
-// kLowerBoundSpanNm or more above it, so a grain off the diagonal may be thicker.
+// `lowerBound` (greys of the first order): the answer lies below the nearest, or the rows within
+// kLowerBoundDeltaE of the nearest reach kLowerBoundSpanNm or more above it, so a grain off the
+// diagonal may be thicker.
 struct LeastFit {
     int row;
     bool lowerBound;

@@ -354,3 +354,28 @@ TEST(MapSummary, NoMedianWhenEveryAnsweredPixelIsAmbiguous) {
 
 }  // namespace
 }  // namespace mavo::testing
+
+namespace mavo::testing {
+namespace {
+
+// The lamp's light at a longer exposure than the open field's, as a photograph with the analyser
+// out and other settings would be: brighter than crossed polars pass any grain, and the map says
+// so.
+TEST(MapSummary, APictureBrighterThanCrossedPolarsIsWarnedOf) {
+    TempDir dir;
+    Camera longer;
+    Camera shorter;
+    shorter.exposure = 0.6 * longer.exposure;
+    writeOpenField(dir.path() + "/lamp.png", 40, 8, longer);
+    writeOpenField(dir.path() + "/open.png", 40, 8, shorter);
+    const ChartRun run =
+        runChart({"map", dir.path() + "/lamp.png", "--flat", dir.path() + "/open.png",
+                  "--illuminant", kTestIlluminant, "--output", dir.path() + "/map.tif"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(summaryNumber(run.output, "brighter "), 320.0) << run.output;
+    EXPECT_NE(run.errors.find("brighter than crossed polars pass any grain"), std::string::npos)
+        << run.errors;
+}
+
+}  // namespace
+}  // namespace mavo::testing

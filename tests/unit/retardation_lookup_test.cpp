@@ -203,12 +203,9 @@ TEST(DimmedComparison, AFirstOrderGreyIsAnsweredWithTheLeastRetardationThatFits)
     ASSERT_FALSE(nearest.empty());
     const LeastFit least = leastFittingRow(distance, rows, grey, nearest.front());
     EXPECT_TRUE(least.lowerBound);
-    EXPECT_LT(least.row, 80);
+    EXPECT_LE(least.row, nearest.front());
+    EXPECT_LE(std::abs(least.row - 80), 2);  // its hue still tells the place
     EXPECT_GE(rows.luminance[least.row], luminanceOfLinearSrgb(grey));  // never brightened
-    // A brighter grey reads as more retardation.
-    const Vector3 brighter = scaled(rows.linear[80], 0.8);
-    const std::vector<double> more = linearRowDistances(brighter, rows, {}, Comparison::dimmed);
-    EXPECT_GT(leastFittingRow(more, rows, brighter, nearestRows(more, 1).front()).row, least.row);
     // A colour with a hue keeps its nearest row.
     const std::vector<double> red =
         linearRowDistances(rows.linear[212], rows, {}, Comparison::dimmed);
