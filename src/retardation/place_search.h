@@ -1,0 +1,44 @@
+// The nearest place of the chart and the nearest of another order, found from distances known
+// within a tolerance: most rows are told apart by their approximate distances, and only where
+// two rows (or a row and a bound) lie within the tolerance of each other is a distance worked out
+// exactly. The places are those nearestRows gives of the exact distances.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace mavo {
+
+// A colour's distance from each row: approximately within tolerance(), exactly when asked. A row
+// that takes no part is infinitely far in both.
+class BoundedDistances {
+public:
+    BoundedDistances(std::size_t rows, double tolerance) : approximate_(rows), tolerance_(tolerance) {}
+    virtual ~BoundedDistances() = default;
+    std::size_t size() const { return approximate_.size(); }
+    double approximate(std::size_t row) const { return approximate_[row]; }
+    double tolerance() const { return tolerance_; }
+    virtual double exact(std::size_t row) const = 0;
+
+    // Whether row `first` is strictly nearer than `second`; whether a row is at most `bound`.
+    bool nearer(std::size_t first, std::size_t second) const;
+    bool atMost(std::size_t row, double bound) const;
+
+protected:
+    std::vector<double> approximate_;
+
+private:
+    double tolerance_;
+};
+
+// Rows of the nearest place and of the nearest place of another order; -1 where there is none.
+struct Places {
+    int row = -1;
+    int otherRow = -1;
+};
+
+// The first of nearestRows(distance) and the first of them whose order (`orders`, one per row)
+// differs from its.
+Places nearestPlaces(const BoundedDistances& distances, const std::vector<int>& orders);
+
+}  // namespace mavo
