@@ -56,81 +56,127 @@ bool nearestOfNeighbourhood(const BoundedDistances& distances, std::size_t row) 
     return true;
 }
 
-}  // namespace
+// The least of `count` values, four at a time.
+double leastOf(const double* values, std::size_t count) {
+    double least[4] = {INFINITY, INFINITY, INFINITY, INFINITY};
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        for (int k = 0; k < 4; ++k) {
+            least[k] = values[i + k] < least[k] ? values[i + k] : least[k];
+        }
+    }
+    for (; i < count; ++i) {
+        least[0] = std::min(least[0], values[i]);
+    }
+    return std::min({least[0], least[1], least[2], least[3]});
+}
 
-Places nearestPlaces(const BoundedDistances& distances, const std::vector<int>& orders) {
-    Places places;
-    const std::size_t count = distances.size();
+// The rows of one order: [begin, end).
+struct Run {
+    std::size_t begin;
+    std::size_t end;
+    int order;
+    double least;  // the least approximate distance of its rows
+};
+
+// The nearest of its neighbourhood among the rows of `run`, nearest first (by exact distance, then
+// row), if it is nearer than `found` at `foundRow` (-1: none yet); found and foundRow updated.
+// The rows are taken in widening bands of approximate distance, each sorted, so that only the few
+// near ones are sorted and tested.
+void bestOfRun(const BoundedDistances& distances, const Run& run, double& found, int& foundRow) {
     const double tolerance = distances.tolerance();
-    // The nearest: the first row of the least exact distance, among the rows whose approximate
-    // distance leaves them a chance.
-    double least = INFINITY;
-    for (std::size_t i = 0; i < count; ++i) {
-        least = std::min(least, distances.approximate(i));
-    }
-    if (std::isinf(least)) {
-        return places;
-    }
-    double nearest = INFINITY;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (distances.approximate(i) <= least + 2.0 * tolerance) {
-            const double exact = distances.exact(i);
-            if (exact < nearest) {
-                nearest = exact;
-                places.row = static_cast<int>(i);
-            }
-        }
-    }
-    // Of another order: the rows of other orders, nearest first, until one is the nearest of its
-    // neighbourhood; then those that may still tie with it or beat it. Taken in widening bands
-    // of approximate distance, so that only the few near ones are sorted.
-    const int order = orders[static_cast<std::size_t>(places.row)];
-    double leastOther = INFINITY;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (orders[i] != order) {
-            leastOther = std::min(leastOther, distances.approximate(i));
-        }
-    }
-    if (std::isinf(leastOther)) {
-        return places;
-    }
+    static constexpr double kWidths[] = {0.0, 1.0, 4.0, 16.0, 64.0, INFINITY};
     std::vector<std::pair<double, std::size_t>> band;
     double bandFrom = -INFINITY;
-    double width = 4.0;
-    double found = INFINITY;  // the exact distance of the other place found so far
-    while (true) {
-        const double bandTo = leastOther + width;
+    for (double width : kWidths) {
+        const double bandTo = run.least + std::max(width, 2.0 * tolerance);
         band.clear();
-        for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t i = run.begin; i < run.end; ++i) {
             const double a = distances.approximate(i);
-            if (orders[i] != order && a > bandFrom && a <= bandTo && std::isfinite(a)) {
+            if (a > bandFrom && a <= bandTo && std::isfinite(a)) {
                 band.emplace_back(a, i);
             }
         }
         std::sort(band.begin(), band.end());
         for (const auto& [approximate, row] : band) {
             if (approximate - tolerance > found) {
-                return places;
+                return;
             }
             if (!nearestOfNeighbourhood(distances, row)) {
                 continue;
             }
             const double exact = distances.exact(row);
-            if (exact < found || (exact == found && static_cast<int>(row) < places.otherRow)) {
+            if (exact < found || (exact == found && static_cast<int>(row) < foundRow)) {
                 found = exact;
-                places.otherRow = static_cast<int>(row);
+                foundRow = static_cast<int>(row);
             }
-        }
-        if (std::isinf(bandTo)) {
-            return places;
         }
         // Everything up to bandTo is taken; a later band starts beyond it.
         if (bandTo - tolerance > found) {
-            return places;
+            return;
         }
         bandFrom = bandTo;
-        width = bandTo - leastOther >= 64.0 ? INFINITY : width * 4.0;
     }
+}
+
+}  // namespace
+
+Places nearestPlaces(const BoundedDistances& distances, const std::vector<int>& orders) {
+    Places places;
+    const std::size_t count = distances.size();
+    const double tolerance = distances.tolerance();
+    std::vector<Run> runs;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (runs.empty() || orders[i] != runs.back().order) {
+            runs.push_back({i, i, orders[i], INFINITY});
+        }
+        runs.back().end = i + 1;
+    }
+    double least = INFINITY;
+    for (Run& run : runs) {
+        run.least = leastOf(distances.approximations() + run.begin, run.end - run.begin);
+        least = std::min(least, run.least);
+    }
+    if (std::isinf(least)) {
+        return places;
+    }
+    // The nearest: the first row of the least exact distance, among the rows whose approximate
+    // distance leaves them a chance.
+    double nearest = INFINITY;
+    const Run* nearestRun = nullptr;
+    for (const Run& run : runs) {
+        if (run.least > least + 2.0 * tolerance) {
+            continue;
+        }
+        for (std::size_t i = run.begin; i < run.end; ++i) {
+            if (distances.approximate(i) <= least + 2.0 * tolerance) {
+                const double exact = distances.exact(i);
+                if (exact < nearest) {
+                    nearest = exact;
+                    places.row = static_cast<int>(i);
+                    nearestRun = &run;
+                }
+            }
+        }
+    }
+    // Of another order: the nearest of its neighbourhood in each other order, the nearer orders
+    // first.
+    std::vector<const Run*> others;
+    for (const Run& run : runs) {
+        if (run.order != nearestRun->order && std::isfinite(run.least)) {
+            others.push_back(&run);
+        }
+    }
+    std::sort(others.begin(), others.end(),
+              [](const Run* a, const Run* b) { return a->least < b->least; });
+    double found = INFINITY;
+    for (const Run* run : others) {
+        if (run->least - tolerance > found) {
+            break;
+        }
+        bestOfRun(distances, *run, found, places.otherRow);
+    }
+    return places;
 }
 
 }  // namespace mavo

@@ -17,6 +17,7 @@ public:
     virtual ~BoundedDistances() = default;
     std::size_t size() const { return approximate_.size(); }
     double approximate(std::size_t row) const { return approximate_[row]; }
+    const double* approximations() const { return approximate_.data(); }
     double tolerance() const { return tolerance_; }
     virtual double exact(std::size_t row) const = 0;
 

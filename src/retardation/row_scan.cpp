@@ -28,60 +28,116 @@ ScannedColour::ScannedColour(const Vector3& linearColour)
 RowScan::RowScan(const ComparedRows& rows, const LookupLimits& limits, Comparison comparison)
     : rows_(rows), limits_(limits), comparison_(comparison) {
     const std::size_t count = rows.lab.size();
-    for (int c = 0; c < 3; ++c) {
-        ratio_[c].resize(count);
-        cubeRoot_[c].resize(count);
-    }
     for (std::size_t i = 0; i < count; ++i) {
-        takesPart_.push_back(limits.admits(rows.retardationNm[i]) &&
-                             (comparison != Comparison::anyBrightness ||
-                              rows.luminance[i] >= kLeastHueLuminance));
+        const bool takesPart = limits.admits(rows.retardationNm[i]) &&
+                               (comparison != Comparison::anyBrightness ||
+                                rows.luminance[i] >= kLeastHueLuminance);
+        apart_.push_back(takesPart ? 0.0 : std::numeric_limits<double>::infinity());
+        lab_[0].push_back(rows.lab[i].l);
+        lab_[1].push_back(rows.lab[i].a);
+        lab_[2].push_back(rows.lab[i].b);
+        luminance_.push_back(rows.luminance[i]);
+        inverseLuminance_.push_back(1.0 / rows.luminance[i]);
         const Vector3 xyz = multiply(linearSrgbToXyz, rows.linear[i]);
         for (int c = 0; c < 3; ++c) {
-            ratio_[c][i] = xyz[c] / srgbWhite[c];
-            cubeRoot_[c][i] = std::cbrt(ratio_[c][i]);
+            ratio_[c].push_back(xyz[c] / srgbWhite[c]);
+            cubeRoot_[c].push_back(std::cbrt(ratio_[c].back()));
         }
-        inverseLuminanceRoot_.push_back(rows.luminance[i] > 0.0 ? 1.0 / std::cbrt(rows.luminance[i])
-                                                                : 0.0);
-        largestChannel_.push_back(
-            std::max({rows.linear[i][0], rows.linear[i][1], rows.linear[i][2]}));
+        inverseLuminanceRoot_.push_back(1.0 / std::cbrt(rows.luminance[i]));
+        if (comparison == Comparison::anyBrightness && takesPart) {
+            byClipping_.push_back(i);
+        }
+    }
+    const auto clipsFrom = [&](std::size_t i) {
+        return rows.luminance[i] /
+               std::max({rows.linear[i][0], rows.linear[i][1], rows.linear[i][2]});
+    };
+    std::sort(byClipping_.begin(), byClipping_.end(),
+              [&](std::size_t a, std::size_t b) { return clipsFrom(a) < clipsFrom(b); });
+    for (std::size_t i : byClipping_) {
+        clipping_.push_back(clipsFrom(i));
     }
 }
 
 void RowScan::scan(const ScannedColour& colour, double* distance) const {
+    if (comparison_ == Comparison::asTheyAre) {
+        scanAsTheyAre(colour, distance);
+        return;
+    }
+    scanScaled(colour, distance);
+    // At any brightness, the rows with a channel clipped (a little beyond, for the rounding of
+    // the luminance they clip from) are worked out exactly.
+    for (std::size_t k = 0; k < clipping_.size() && clipping_[k] <= colour.luminance * (1.0 + 1e-9);
+         ++k) {
+        distance[byClipping_[k]] = exact(colour, byClipping_[k]);
+    }
+}
+
+__attribute__((target_clones("avx2", "default"))) void RowScan::scanAsTheyAre(
+    const ScannedColour& colour, double* __restrict distance) const {
     const std::size_t count = size();
-    const Lab& target = colour.lab;
-    const double luminance = colour.luminance;
+    const double* __restrict l = lab_[0].data();
+    const double* __restrict a = lab_[1].data();
+    const double* __restrict b = lab_[2].data();
+    const double* __restrict apart = apart_.data();
+    const Lab target = colour.lab;
     for (std::size_t i = 0; i < count; ++i) {
-        if (!takesPart_[i]) {
-            distance[i] = std::numeric_limits<double>::infinity();
-            continue;
-        }
-        const Lab& row = rows_.lab[i];
-        if (comparison_ == Comparison::asTheyAre ||
-            (comparison_ == Comparison::dimmed && rows_.luminance[i] <= luminance)) {
-            const double dl = target.l - row.l;
-            const double da = target.a - row.a;
-            const double db = target.b - row.b;
-            distance[i] = std::sqrt(dl * dl + da * da + db * db);
-            continue;
-        }
-        // Brought to the colour's luminance: dimmed, or at any brightness unless a channel clips.
-        const double scale = luminance / rows_.luminance[i];
-        if (comparison_ == Comparison::anyBrightness && largestChannel_[i] * scale >= 1.0) {
-            distance[i] = exact(colour, i);
-            continue;
-        }
-        const double scaleRoot = colour.luminanceCubeRoot * inverseLuminanceRoot_[i];
-        double f[3];
-        for (int c = 0; c < 3; ++c) {
-            const double t = ratio_[c][i] * scale;
-            f[c] = t > kKnee ? cubeRoot_[c][i] * scaleRoot : t * kLineSlope + kLineOffset;
-        }
-        const double dl = target.l - (116.0 * f[1] - 16.0);
-        const double da = target.a - 500.0 * (f[0] - f[1]);
-        const double db = target.b - 200.0 * (f[1] - f[2]);
-        distance[i] = std::sqrt(dl * dl + da * da + db * db);
+        const double dl = target.l - l[i];
+        const double da = target.a - a[i];
+        const double db = target.b - b[i];
+        distance[i] = std::sqrt(dl * dl + da * da + db * db) + apart[i];
+    }
+}
+
+// Dimmed, the rows brighter than the colour are brought to its luminance; at any brightness all
+// are (those clipped are then worked out anew).
+__attribute__((target_clones("avx2", "default"))) void RowScan::scanScaled(
+    const ScannedColour& colour, double* __restrict distance) const {
+    const std::size_t count = size();
+    const double* __restrict l = lab_[0].data();
+    const double* __restrict a = lab_[1].data();
+    const double* __restrict b = lab_[2].data();
+    const double* __restrict apart = apart_.data();
+    const double* __restrict luminance = luminance_.data();
+    const double* __restrict inverse = inverseLuminance_.data();
+    const double* __restrict inverseRoot = inverseLuminanceRoot_.data();
+    const double* __restrict tx = ratio_[0].data();
+    const double* __restrict ty = ratio_[1].data();
+    const double* __restrict tz = ratio_[2].data();
+    const double* __restrict gx = cubeRoot_[0].data();
+    const double* __restrict gy = cubeRoot_[1].data();
+    const double* __restrict gz = cubeRoot_[2].data();
+    const Lab target = colour.lab;
+    const double y = colour.luminance;
+    const double root = colour.luminanceCubeRoot;
+    // Rows brighter than this are brought to the colour's luminance.
+    const double dimmedFrom =
+        comparison_ == Comparison::anyBrightness ? -std::numeric_limits<double>::infinity() : y;
+    for (std::size_t i = 0; i < count; ++i) {
+        // Everything loaded and worked out on both sides of each choice, so that the choices are
+        // blends of vectors.
+        const double scale = y * inverse[i];
+        const double scaleRoot = root * inverseRoot[i];
+        const double x = tx[i] * scale;
+        const double yy = ty[i] * scale;
+        const double z = tz[i] * scale;
+        const double rootX = gx[i] * scaleRoot;
+        const double rootY = gy[i] * scaleRoot;
+        const double rootZ = gz[i] * scaleRoot;
+        const double fx = x > kKnee ? rootX : x * kLineSlope + kLineOffset;
+        const double fy = yy > kKnee ? rootY : yy * kLineSlope + kLineOffset;
+        const double fz = z > kKnee ? rootZ : z * kLineSlope + kLineOffset;
+        const double rowL = l[i];
+        const double rowA = a[i];
+        const double rowB = b[i];
+        const bool scaled = luminance[i] > dimmedFrom;
+        const double rl = scaled ? 116.0 * fy - 16.0 : rowL;
+        const double ra = scaled ? 500.0 * (fx - fy) : rowA;
+        const double rb = scaled ? 200.0 * (fy - fz) : rowB;
+        const double dl = target.l - rl;
+        const double da = target.a - ra;
+        const double db = target.b - rb;
+        distance[i] = std::sqrt(dl * dl + da * da + db * db) + apart[i];
     }
 }
 

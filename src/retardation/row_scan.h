@@ -39,15 +39,26 @@ public:
     double exact(const ScannedColour& colour, std::size_t row) const;
 
 private:
+    void scanAsTheyAre(const ScannedColour& colour, double* distance) const;
+    void scanScaled(const ScannedColour& colour, double* distance) const;
+
     ComparedRows rows_;
     LookupLimits limits_;
     Comparison comparison_;
-    std::vector<unsigned char> takesPart_;
-    // Per row: XYZ over the white's, their cube roots, 1 / cbrt(luminance), the largest channel.
+    // Per row, each in a plane of its own so that the scan runs over them in vectors: 0 where
+    // the row takes part, infinity where not; CIELAB; luminance and its reciprocal; XYZ over the
+    // white's and their cube roots; 1 / cbrt(luminance).
+    std::vector<double> apart_;
+    std::array<std::vector<double>, 3> lab_;
+    std::vector<double> luminance_;
+    std::vector<double> inverseLuminance_;
     std::array<std::vector<double>, 3> ratio_;
     std::array<std::vector<double>, 3> cubeRoot_;
     std::vector<double> inverseLuminanceRoot_;
-    std::vector<double> largestChannel_;
+    // At any brightness: the rows by the luminance from which on a channel clips (its luminance
+    // over its largest channel), least first, with that luminance.
+    std::vector<std::size_t> byClipping_;
+    std::vector<double> clipping_;
 };
 
 // One colour's distances from one scan's rows, the exact ones worked out once each.
