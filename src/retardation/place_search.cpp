@@ -81,20 +81,23 @@ struct Run {
 
 // The nearest of its neighbourhood among the rows of `run`, nearest first (by exact distance, then
 // row), if it is nearer than `found` at `foundRow` (-1: none yet); found and foundRow updated.
-// The rows are taken in widening bands of approximate distance, each sorted, so that only the few
-// near ones are sorted and tested.
+// The rows are taken in widening bands of approximate distance, each from the least beyond the
+// last and sorted, so that only the few near ones are sorted and tested.
 void bestOfRun(const BoundedDistances& distances, const Run& run, double& found, int& foundRow) {
     const double tolerance = distances.tolerance();
-    static constexpr double kWidths[] = {0.0, 1.0, 4.0, 16.0, 64.0, INFINITY};
     std::vector<std::pair<double, std::size_t>> band;
-    double bandFrom = -INFINITY;
-    for (double width : kWidths) {
-        const double bandTo = run.least + std::max(width, 2.0 * tolerance);
+    double bandFrom = run.least;
+    double width = 2.0 * tolerance;
+    while (std::isfinite(bandFrom)) {
+        const double bandTo = bandFrom + width;
+        double beyond = INFINITY;  // the least approximate distance beyond the band
         band.clear();
         for (std::size_t i = run.begin; i < run.end; ++i) {
             const double a = distances.approximate(i);
-            if (a > bandFrom && a <= bandTo && std::isfinite(a)) {
+            if (a >= bandFrom && a <= bandTo) {
                 band.emplace_back(a, i);
+            } else if (a > bandTo) {
+                beyond = std::min(beyond, a);
             }
         }
         std::sort(band.begin(), band.end());
@@ -111,11 +114,11 @@ void bestOfRun(const BoundedDistances& distances, const Run& run, double& found,
                 foundRow = static_cast<int>(row);
             }
         }
-        // Everything up to bandTo is taken; a later band starts beyond it.
-        if (bandTo - tolerance > found) {
+        if (beyond - tolerance > found) {
             return;
         }
-        bandFrom = bandTo;
+        bandFrom = beyond;
+        width = std::max(4.0 * width, 1.0);
     }
 }
 

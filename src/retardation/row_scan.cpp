@@ -17,6 +17,25 @@ constexpr double kKnee = kDelta * kDelta * kDelta;
 constexpr double kLineSlope = 1.0 / (3.0 * kDelta * kDelta);
 constexpr double kLineOffset = 4.0 / 29.0;
 
+// The cube root of t in [kKnee, 1.1] to some 10^-15: brought by factors of 8 into
+// [0.1375, 1.1], a cubic through cbrt at the Chebyshev nodes of that span (within 1.3 %), then
+// two steps of Halley's iteration. Without branches, so that a loop of them runs in vectors.
+inline double cubeRootAboveKnee(double t) {
+    const bool low = t < 0.1375;
+    double x = low ? 8.0 * t : t;
+    double root = low ? 0.5 : 1.0;
+    const bool lower = x < 0.1375;
+    x = lower ? 8.0 * x : x;
+    root = lower ? 0.5 * root : root;
+    double y = 0.36993545942563794 +
+               x * (1.2343684842890172 + x * (-0.9289102437909442 + x * 0.3231314465177088));
+    for (int step = 0; step < 2; ++step) {
+        const double cube = y * y * y;
+        y *= (cube + 2.0 * x) / (2.0 * cube + x);
+    }
+    return y * root;
+}
+
 }  // namespace
 
 ScannedColour::ScannedColour(const Vector3& linearColour)
@@ -38,6 +57,9 @@ RowScan::RowScan(const ComparedRows& rows, const LookupLimits& limits, Compariso
         lab_[2].push_back(rows.lab[i].b);
         luminance_.push_back(rows.luminance[i]);
         inverseLuminance_.push_back(1.0 / rows.luminance[i]);
+        for (int c = 0; c < 3; ++c) {
+            linear_[c].push_back(rows.linear[i][c]);
+        }
         const Vector3 xyz = multiply(linearSrgbToXyz, rows.linear[i]);
         for (int c = 0; c < 3; ++c) {
             ratio_[c].push_back(xyz[c] / srgbWhite[c]);
@@ -65,11 +87,48 @@ void RowScan::scan(const ScannedColour& colour, double* distance) const {
         return;
     }
     scanScaled(colour, distance);
-    // At any brightness, the rows with a channel clipped (a little beyond, for the rounding of
-    // the luminance they clip from) are worked out exactly.
-    for (std::size_t k = 0; k < clipping_.size() && clipping_[k] <= colour.luminance * (1.0 + 1e-9);
-         ++k) {
-        distance[byClipping_[k]] = exact(colour, byClipping_[k]);
+    if (comparison_ == Comparison::anyBrightness) {
+        scanClipped(colour, distance);
+    }
+}
+
+// At any brightness, the rows with a channel clipped (a little beyond, for the rounding of the
+// luminance they clip from) anew from their clipped light.
+__attribute__((target_clones("avx2", "default"))) void RowScan::scanClipped(
+    const ScannedColour& colour, double* __restrict distance) const {
+    std::size_t clipped = 0;
+    while (clipped < clipping_.size() && clipping_[clipped] <= colour.luminance * (1.0 + 1e-9)) {
+        ++clipped;
+    }
+    const std::size_t* __restrict rows = byClipping_.data();
+    const double* __restrict inverse = inverseLuminance_.data();
+    const double* __restrict red = linear_[0].data();
+    const double* __restrict green = linear_[1].data();
+    const double* __restrict blue = linear_[2].data();
+    const Lab target = colour.lab;
+    const double y = colour.luminance;
+    double m[3][3];
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            m[r][c] = linearSrgbToXyz[r][c] / srgbWhite[r];
+        }
+    }
+    for (std::size_t k = 0; k < clipped; ++k) {
+        const std::size_t i = rows[k];
+        const double scale = y * inverse[i];
+        const double lr = std::min(1.0, red[i] * scale);
+        const double lg = std::min(1.0, green[i] * scale);
+        const double lb = std::min(1.0, blue[i] * scale);
+        double f[3];
+        for (int c = 0; c < 3; ++c) {
+            const double t = m[c][0] * lr + m[c][1] * lg + m[c][2] * lb;
+            const double root = cubeRootAboveKnee(t);
+            f[c] = t > kKnee ? root : t * kLineSlope + kLineOffset;
+        }
+        const double dl = target.l - (116.0 * f[1] - 16.0);
+        const double da = target.a - 500.0 * (f[0] - f[1]);
+        const double db = target.b - 200.0 * (f[1] - f[2]);
+        distance[i] = std::sqrt(dl * dl + da * da + db * db);
     }
 }
 
@@ -167,10 +226,13 @@ PairDistances::PairDistances(const ScannedDistances& plain, const ScannedDistanc
       adding_(adding),
       subtracting_(subtracting) {
     // Each hypotenuse moves by at most √2 times its legs' tolerance.
-    for (std::size_t i = 0; i < size(); ++i) {
-        const double p = plain.approximate(i);
-        approximate_[i] =
-            std::min(std::hypot(p, adding.approximate(i)), std::hypot(p, subtracting.approximate(i)));
+    const std::size_t count = size();
+    const double* __restrict p = plain.approximations();
+    const double* __restrict a = adding.approximations();
+    const double* __restrict s = subtracting.approximations();
+    double* __restrict pair = approximate_.data();
+    for (std::size_t i = 0; i < count; ++i) {
+        pair[i] = std::sqrt(p[i] * p[i] + std::min(a[i] * a[i], s[i] * s[i]));
     }
 }
 

@@ -41,6 +41,7 @@ public:
 private:
     void scanAsTheyAre(const ScannedColour& colour, double* distance) const;
     void scanScaled(const ScannedColour& colour, double* distance) const;
+    void scanClipped(const ScannedColour& colour, double* distance) const;
 
     ComparedRows rows_;
     LookupLimits limits_;
@@ -52,6 +53,7 @@ private:
     std::array<std::vector<double>, 3> lab_;
     std::vector<double> luminance_;
     std::vector<double> inverseLuminance_;
+    std::array<std::vector<double>, 3> linear_;
     std::array<std::vector<double>, 3> ratio_;
     std::array<std::vector<double>, 3> cubeRoot_;
     std::vector<double> inverseLuminanceRoot_;

@@ -236,6 +236,33 @@ void expectSameAnswer(const PixelAnswer& fast, const PixelAnswer& exhaustive) {
     EXPECT_EQ(fast.flags, exhaustive.flags);
 }
 
+// The scan's rough distances lie within their tolerance of the exact ones, row by row, in every
+// comparison (dimmed and at any brightness: rows scaled, below CIELAB's knee, and clipped).
+TEST(MapAnswer, ScanIsWithinItsTolerance) {
+    const ComparedRows compared = rowsAsRendered(rows());
+    const std::vector<ColourKey> keys = searchedKeys(29, 300);
+    for (const Comparison comparison :
+         {Comparison::asTheyAre, Comparison::dimmed, Comparison::anyBrightness}) {
+        SCOPED_TRACE(static_cast<int>(comparison));
+        const RowScan scan(compared, {}, comparison);
+        double worst = 0.0;
+        for (ColourKey key : keys) {
+            const ScannedColour colour(linearOfKey(key));
+            std::vector<double> rough(scan.size());
+            scan.scan(colour, rough.data());
+            const std::vector<double> exact =
+                linearRowDistances(colour.linear, compared, {}, comparison);
+            for (std::size_t i = 0; i < exact.size(); ++i) {
+                ASSERT_EQ(std::isinf(rough[i]), std::isinf(exact[i])) << std::hex << key << " " << i;
+                if (std::isfinite(exact[i])) {
+                    worst = std::max(worst, std::abs(rough[i] - exact[i]));
+                }
+            }
+        }
+        EXPECT_LE(worst, kScanTolerance);
+    }
+}
+
 // The map's search, which works most distances out only roughly, answers every colour as the
 // straightforward search of every row does: the same places, distances and flags, in each
 // comparison, within limits of order and retardation or none, and for pairs with the plate.
