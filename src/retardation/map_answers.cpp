@@ -125,9 +125,11 @@ MapAnswers::MapAnswers(const std::vector<ChartRow>& rows, const PlateCharts* pla
     : plain_(rowsAsRendered(rows)),
       plainScan_(plain_, question.limits, question.comparison),
       question_(question) {
+    std::vector<int> orders;
     for (double nm : plain_.retardationNm) {
-        orders_.push_back(interferenceOrder(nm));
+        orders.push_back(interferenceOrder(nm));
     }
+    orderRuns_ = orderRuns(orders);
     if (plate != nullptr) {
         withPlate_ = std::make_unique<PlateRows>(
             PlateRows{rowsAsRendered(plate->adding), rowsAsRendered(plate->subtracting)});
@@ -167,7 +169,7 @@ PixelAnswer MapAnswers::search(std::uint64_t key) const {
     const ScannedColour plainColour(linearOfKey(plainKey));
     const ScannedDistances plain(plainScan_, plainColour);
     if (!withPlate_) {
-        const Places places = nearestPlaces(plain, orders_);
+        const Places places = nearestPlaces(plain, orderRuns_);
         PixelAnswer answer = answerOfPlaces(
             places.row, places.row >= 0 ? plain.exact(places.row) : NAN, places.otherRow,
             places.otherRow >= 0 ? plain.exact(places.otherRow) : NAN, question_.marginDeltaE);
@@ -184,7 +186,7 @@ PixelAnswer MapAnswers::search(std::uint64_t key) const {
     const ScannedDistances adding(plateScans_->adding, plateColour);
     const ScannedDistances subtracting(plateScans_->subtracting, plateColour);
     const PairDistances pair(plain, adding, subtracting);
-    const Places places = nearestPlaces(pair, orders_);
+    const Places places = nearestPlaces(pair, orderRuns_);
     PixelAnswer answer = answerOfPlaces(
         places.row, places.row >= 0 ? pair.exact(places.row) : NAN, places.otherRow,
         places.otherRow >= 0 ? pair.exact(places.otherRow) : NAN, question_.marginDeltaE);

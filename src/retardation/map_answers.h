@@ -19,6 +19,7 @@
 #include "colorimetry/interference.h"
 #include "retardation/lookup_answer.h"
 #include "retardation/pixel_calibration.h"
+#include "retardation/place_search.h"
 #include "retardation/retardation_lookup.h"
 #include "retardation/row_scan.h"
 
@@ -106,7 +107,7 @@ private:
     };
     ComparedRows plain_;
     RowScan plainScan_;
-    std::vector<int> orders_;  // each row's interference order
+    std::vector<OrderRun> orderRuns_;  // the rows of each interference order
     std::unique_ptr<PlateRows> withPlate_;
     std::unique_ptr<PlateScans> plateScans_;
     MapQuestion question_;

@@ -71,12 +71,10 @@ double leastOf(const double* values, std::size_t count) {
     return std::min({least[0], least[1], least[2], least[3]});
 }
 
-// The rows of one order: [begin, end).
+// An order's rows with the least approximate distance among them.
 struct Run {
-    std::size_t begin;
-    std::size_t end;
-    int order;
-    double least;  // the least approximate distance of its rows
+    OrderRun rows;
+    double least;
 };
 
 // The nearest of its neighbourhood among the rows of `run`, nearest first (by exact distance, then
@@ -85,24 +83,36 @@ struct Run {
 // last and sorted, so that only the few near ones are sorted and tested.
 void bestOfRun(const BoundedDistances& distances, const Run& run, double& found, int& foundRow) {
     const double tolerance = distances.tolerance();
+    const double* approximate = distances.approximations();
+    const std::size_t begin = run.rows.begin;
+    const std::size_t count = run.rows.end - begin;
     std::vector<std::pair<double, std::size_t>> band;
     double bandFrom = run.least;
     double width = 2.0 * tolerance;
     while (std::isfinite(bandFrom)) {
         const double bandTo = bandFrom + width;
-        double beyond = INFINITY;  // the least approximate distance beyond the band
+        // The least approximate distance beyond the band, four at a time.
+        double beyond[4] = {INFINITY, INFINITY, INFINITY, INFINITY};
+        std::size_t i = 0;
+        for (; i + 4 <= count; i += 4) {
+            for (int k = 0; k < 4; ++k) {
+                const double a = approximate[begin + i + k];
+                beyond[k] = a > bandTo && a < beyond[k] ? a : beyond[k];
+            }
+        }
+        for (; i < count; ++i) {
+            const double a = approximate[begin + i];
+            beyond[0] = a > bandTo && a < beyond[0] ? a : beyond[0];
+        }
         band.clear();
-        for (std::size_t i = run.begin; i < run.end; ++i) {
-            const double a = distances.approximate(i);
-            if (a >= bandFrom && a <= bandTo) {
-                band.emplace_back(a, i);
-            } else if (a > bandTo) {
-                beyond = std::min(beyond, a);
+        for (std::size_t row = begin; row < begin + count; ++row) {
+            if (approximate[row] >= bandFrom && approximate[row] <= bandTo) {
+                band.emplace_back(approximate[row], row);
             }
         }
         std::sort(band.begin(), band.end());
-        for (const auto& [approximate, row] : band) {
-            if (approximate - tolerance > found) {
+        for (const auto& [rough, row] : band) {
+            if (rough - tolerance > found) {
                 return;
             }
             if (!nearestOfNeighbourhood(distances, row)) {
@@ -114,31 +124,38 @@ void bestOfRun(const BoundedDistances& distances, const Run& run, double& found,
                 foundRow = static_cast<int>(row);
             }
         }
-        if (beyond - tolerance > found) {
+        const double next = std::min({beyond[0], beyond[1], beyond[2], beyond[3]});
+        if (next - tolerance > found) {
             return;
         }
-        bandFrom = beyond;
+        bandFrom = next;
         width = std::max(4.0 * width, 1.0);
     }
 }
 
 }  // namespace
 
-Places nearestPlaces(const BoundedDistances& distances, const std::vector<int>& orders) {
-    Places places;
-    const std::size_t count = distances.size();
-    const double tolerance = distances.tolerance();
-    std::vector<Run> runs;
-    for (std::size_t i = 0; i < count; ++i) {
+std::vector<OrderRun> orderRuns(const std::vector<int>& orders) {
+    std::vector<OrderRun> runs;
+    for (std::size_t i = 0; i < orders.size(); ++i) {
         if (runs.empty() || orders[i] != runs.back().order) {
-            runs.push_back({i, i, orders[i], INFINITY});
+            runs.push_back({i, i, orders[i]});
         }
         runs.back().end = i + 1;
     }
+    return runs;
+}
+
+Places nearestPlaces(const BoundedDistances& distances, const std::vector<OrderRun>& orderRows) {
+    Places places;
+    const double tolerance = distances.tolerance();
+    std::vector<Run> runs;
+    runs.reserve(orderRows.size());
     double least = INFINITY;
-    for (Run& run : runs) {
-        run.least = leastOf(distances.approximations() + run.begin, run.end - run.begin);
-        least = std::min(least, run.least);
+    for (const OrderRun& rows : orderRows) {
+        runs.push_back({rows, leastOf(distances.approximations() + rows.begin,
+                                      rows.end - rows.begin)});
+        least = std::min(least, runs.back().least);
     }
     if (std::isinf(least)) {
         return places;
@@ -146,18 +163,18 @@ Places nearestPlaces(const BoundedDistances& distances, const std::vector<int>& 
     // The nearest: the first row of the least exact distance, among the rows whose approximate
     // distance leaves them a chance.
     double nearest = INFINITY;
-    const Run* nearestRun = nullptr;
+    int nearestOrder = 0;
     for (const Run& run : runs) {
         if (run.least > least + 2.0 * tolerance) {
             continue;
         }
-        for (std::size_t i = run.begin; i < run.end; ++i) {
+        for (std::size_t i = run.rows.begin; i < run.rows.end; ++i) {
             if (distances.approximate(i) <= least + 2.0 * tolerance) {
                 const double exact = distances.exact(i);
                 if (exact < nearest) {
                     nearest = exact;
                     places.row = static_cast<int>(i);
-                    nearestRun = &run;
+                    nearestOrder = run.rows.order;
                 }
             }
         }
@@ -166,7 +183,7 @@ Places nearestPlaces(const BoundedDistances& distances, const std::vector<int>& 
     // first.
     std::vector<const Run*> others;
     for (const Run& run : runs) {
-        if (run.order != nearestRun->order && std::isfinite(run.least)) {
+        if (run.rows.order != nearestOrder && std::isfinite(run.least)) {
             others.push_back(&run);
         }
     }

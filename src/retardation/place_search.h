@@ -38,8 +38,17 @@ struct Places {
     int otherRow = -1;
 };
 
-// The first of nearestRows(distance) and the first of them whose order (`orders`, one per row)
-// differs from its.
-Places nearestPlaces(const BoundedDistances& distances, const std::vector<int>& orders);
+// The rows of one interference order, [begin, end): the chart's rows run from thin to thick, so
+// each order's rows follow each other.
+struct OrderRun {
+    std::size_t begin;
+    std::size_t end;
+    int order;
+};
+// The runs of `orders`, one per row.
+std::vector<OrderRun> orderRuns(const std::vector<int>& orders);
+
+// The first of nearestRows(distance) and the first of them of another order than its.
+Places nearestPlaces(const BoundedDistances& distances, const std::vector<OrderRun>& runs);
 
 }  // namespace mavo
