@@ -83,36 +83,38 @@ struct Run {
 // last and sorted, so that only the few near ones are sorted and tested.
 void bestOfRun(const BoundedDistances& distances, const Run& run, double& found, int& foundRow) {
     const double tolerance = distances.tolerance();
-    const double* approximate = distances.approximations();
+    const double* squared = distances.squaredApproximations();
     const std::size_t begin = run.rows.begin;
     const std::size_t count = run.rows.end - begin;
     std::vector<std::pair<double, std::size_t>> band;
     double bandFrom = run.least;
+    double squaredFrom = 0.0;  // the band's first row's, as the scan left it (no root squared)
     double width = 2.0 * tolerance;
     while (std::isfinite(bandFrom)) {
         const double bandTo = bandFrom + width;
+        const double squaredTo = bandTo * bandTo;
         // The least approximate distance beyond the band, four at a time.
         double beyond[4] = {INFINITY, INFINITY, INFINITY, INFINITY};
         std::size_t i = 0;
         for (; i + 4 <= count; i += 4) {
             for (int k = 0; k < 4; ++k) {
-                const double a = approximate[begin + i + k];
-                beyond[k] = a > bandTo && a < beyond[k] ? a : beyond[k];
+                const double q = squared[begin + i + k];
+                beyond[k] = q > squaredTo && q < beyond[k] ? q : beyond[k];
             }
         }
         for (; i < count; ++i) {
-            const double a = approximate[begin + i];
-            beyond[0] = a > bandTo && a < beyond[0] ? a : beyond[0];
+            const double q = squared[begin + i];
+            beyond[0] = q > squaredTo && q < beyond[0] ? q : beyond[0];
         }
         band.clear();
         for (std::size_t row = begin; row < begin + count; ++row) {
-            if (approximate[row] >= bandFrom && approximate[row] <= bandTo) {
-                band.emplace_back(approximate[row], row);
+            if (squared[row] >= squaredFrom && squared[row] <= squaredTo) {
+                band.emplace_back(squared[row], row);
             }
         }
         std::sort(band.begin(), band.end());
-        for (const auto& [rough, row] : band) {
-            if (rough - tolerance > found) {
+        for (const auto& [roughSquared, row] : band) {
+            if (std::sqrt(roughSquared) - tolerance > found) {
                 return;
             }
             if (!nearestOfNeighbourhood(distances, row)) {
@@ -124,7 +126,8 @@ void bestOfRun(const BoundedDistances& distances, const Run& run, double& found,
                 foundRow = static_cast<int>(row);
             }
         }
-        const double next = std::min({beyond[0], beyond[1], beyond[2], beyond[3]});
+        squaredFrom = std::min({beyond[0], beyond[1], beyond[2], beyond[3]});
+        const double next = std::sqrt(squaredFrom);
         if (next - tolerance > found) {
             return;
         }
@@ -153,8 +156,8 @@ Places nearestPlaces(const BoundedDistances& distances, const std::vector<OrderR
     runs.reserve(orderRows.size());
     double least = INFINITY;
     for (const OrderRun& rows : orderRows) {
-        runs.push_back({rows, leastOf(distances.approximations() + rows.begin,
-                                      rows.end - rows.begin)});
+        runs.push_back({rows, std::sqrt(leastOf(distances.squaredApproximations() + rows.begin,
+                                                rows.end - rows.begin))});
         least = std::min(least, runs.back().least);
     }
     if (std::isinf(least)) {
@@ -164,12 +167,14 @@ Places nearestPlaces(const BoundedDistances& distances, const std::vector<OrderR
     // distance leaves them a chance.
     double nearest = INFINITY;
     int nearestOrder = 0;
+    const double near = least + 2.0 * tolerance;
+    const double* squared = distances.squaredApproximations();
     for (const Run& run : runs) {
         if (run.least > least + 2.0 * tolerance) {
             continue;
         }
         for (std::size_t i = run.rows.begin; i < run.rows.end; ++i) {
-            if (distances.approximate(i) <= least + 2.0 * tolerance) {
+            if (squared[i] <= near * near && distances.approximate(i) <= near) {
                 const double exact = distances.exact(i);
                 if (exact < nearest) {
                     nearest = exact;

@@ -4,20 +4,23 @@
 // exactly. The places are those nearestRows gives of the exact distances.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
 namespace mavo {
 
 // A colour's distance from each row: approximately within tolerance(), exactly when asked. A row
-// that takes no part is infinitely far in both.
+// that takes no part is infinitely far in both. The approximate distances are kept squared, so
+// that a scan of every row takes no square root; the search takes the roots of the few it looks
+// at closely.
 class BoundedDistances {
 public:
-    BoundedDistances(std::size_t rows, double tolerance) : approximate_(rows), tolerance_(tolerance) {}
+    BoundedDistances(std::size_t rows, double tolerance) : squared_(rows), tolerance_(tolerance) {}
     virtual ~BoundedDistances() = default;
-    std::size_t size() const { return approximate_.size(); }
-    double approximate(std::size_t row) const { return approximate_[row]; }
-    const double* approximations() const { return approximate_.data(); }
+    std::size_t size() const { return squared_.size(); }
+    double approximate(std::size_t row) const { return std::sqrt(squared_[row]); }
+    const double* squaredApproximations() const { return squared_.data(); }
     double tolerance() const { return tolerance_; }
     virtual double exact(std::size_t row) const = 0;
 
@@ -26,7 +29,7 @@ public:
     bool atMost(std::size_t row, double bound) const;
 
 protected:
-    std::vector<double> approximate_;
+    std::vector<double> squared_;
 
 private:
     double tolerance_;

@@ -81,21 +81,21 @@ RowScan::RowScan(const ComparedRows& rows, const LookupLimits& limits, Compariso
     }
 }
 
-void RowScan::scan(const ScannedColour& colour, double* distance) const {
+void RowScan::scan(const ScannedColour& colour, double* squared) const {
     if (comparison_ == Comparison::asTheyAre) {
-        scanAsTheyAre(colour, distance);
+        scanAsTheyAre(colour, squared);
         return;
     }
-    scanScaled(colour, distance);
+    scanScaled(colour, squared);
     if (comparison_ == Comparison::anyBrightness) {
-        scanClipped(colour, distance);
+        scanClipped(colour, squared);
     }
 }
 
 // At any brightness, the rows with a channel clipped (a little beyond, for the rounding of the
 // luminance they clip from) anew from their clipped light.
 __attribute__((target_clones("avx2", "default"))) void RowScan::scanClipped(
-    const ScannedColour& colour, double* __restrict distance) const {
+    const ScannedColour& colour, double* __restrict squared) const {
     std::size_t clipped = 0;
     while (clipped < clipping_.size() && clipping_[clipped] <= colour.luminance * (1.0 + 1e-9)) {
         ++clipped;
@@ -128,12 +128,12 @@ __attribute__((target_clones("avx2", "default"))) void RowScan::scanClipped(
         const double dl = target.l - (116.0 * f[1] - 16.0);
         const double da = target.a - 500.0 * (f[0] - f[1]);
         const double db = target.b - 200.0 * (f[1] - f[2]);
-        distance[i] = std::sqrt(dl * dl + da * da + db * db);
+        squared[i] = dl * dl + da * da + db * db;
     }
 }
 
 __attribute__((target_clones("avx2", "default"))) void RowScan::scanAsTheyAre(
-    const ScannedColour& colour, double* __restrict distance) const {
+    const ScannedColour& colour, double* __restrict squared) const {
     const std::size_t count = size();
     const double* __restrict l = lab_[0].data();
     const double* __restrict a = lab_[1].data();
@@ -144,14 +144,14 @@ __attribute__((target_clones("avx2", "default"))) void RowScan::scanAsTheyAre(
         const double dl = target.l - l[i];
         const double da = target.a - a[i];
         const double db = target.b - b[i];
-        distance[i] = std::sqrt(dl * dl + da * da + db * db) + apart[i];
+        squared[i] = dl * dl + da * da + db * db + apart[i];
     }
 }
 
 // Dimmed, the rows brighter than the colour are brought to its luminance; at any brightness all
 // are (those clipped are then worked out anew).
 __attribute__((target_clones("avx2", "default"))) void RowScan::scanScaled(
-    const ScannedColour& colour, double* __restrict distance) const {
+    const ScannedColour& colour, double* __restrict squared) const {
     const std::size_t count = size();
     const double* __restrict l = lab_[0].data();
     const double* __restrict a = lab_[1].data();
@@ -196,7 +196,7 @@ __attribute__((target_clones("avx2", "default"))) void RowScan::scanScaled(
         const double dl = target.l - rl;
         const double da = target.a - ra;
         const double db = target.b - rb;
-        distance[i] = std::sqrt(dl * dl + da * da + db * db) + apart[i];
+        squared[i] = dl * dl + da * da + db * db + apart[i];
     }
 }
 
@@ -209,7 +209,7 @@ ScannedDistances::ScannedDistances(const RowScan& scan, const ScannedColour& col
       scan_(scan),
       colour_(colour),
       exact_(scan.size(), NAN) {
-    scan.scan(colour, approximate_.data());
+    scan.scan(colour, squared_.data());
 }
 
 double ScannedDistances::exact(std::size_t row) const {
@@ -227,12 +227,12 @@ PairDistances::PairDistances(const ScannedDistances& plain, const ScannedDistanc
       subtracting_(subtracting) {
     // Each hypotenuse moves by at most √2 times its legs' tolerance.
     const std::size_t count = size();
-    const double* __restrict p = plain.approximations();
-    const double* __restrict a = adding.approximations();
-    const double* __restrict s = subtracting.approximations();
-    double* __restrict pair = approximate_.data();
+    const double* __restrict p = plain.squaredApproximations();
+    const double* __restrict a = adding.squaredApproximations();
+    const double* __restrict s = subtracting.squaredApproximations();
+    double* __restrict pair = squared_.data();
     for (std::size_t i = 0; i < count; ++i) {
-        pair[i] = std::sqrt(p[i] * p[i] + std::min(a[i] * a[i], s[i] * s[i]));
+        pair[i] = p[i] + std::min(a[i], s[i]);
     }
 }
 

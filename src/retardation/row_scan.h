@@ -33,15 +33,15 @@ public:
     RowScan(const ComparedRows& rows, const LookupLimits& limits, Comparison comparison);
     std::size_t size() const { return rows_.lab.size(); }
     // Every row's distance from `colour` within kScanTolerance (infinite, exactly, where the row
-    // takes no part), into `distance` (size() of them).
-    void scan(const ScannedColour& colour, double* distance) const;
+    // takes no part), squared, into `squared` (size() of them).
+    void scan(const ScannedColour& colour, double* squared) const;
     // One row's distance as linearRowDistances computes it.
     double exact(const ScannedColour& colour, std::size_t row) const;
 
 private:
-    void scanAsTheyAre(const ScannedColour& colour, double* distance) const;
-    void scanScaled(const ScannedColour& colour, double* distance) const;
-    void scanClipped(const ScannedColour& colour, double* distance) const;
+    void scanAsTheyAre(const ScannedColour& colour, double* squared) const;
+    void scanScaled(const ScannedColour& colour, double* squared) const;
+    void scanClipped(const ScannedColour& colour, double* squared) const;
 
     ComparedRows rows_;
     LookupLimits limits_;

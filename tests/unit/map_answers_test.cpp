@@ -250,6 +250,9 @@ TEST(MapAnswer, ScanIsWithinItsTolerance) {
             const ScannedColour colour(linearOfKey(key));
             std::vector<double> rough(scan.size());
             scan.scan(colour, rough.data());
+            for (double& distance : rough) {
+                distance = std::sqrt(distance);
+            }
             const std::vector<double> exact =
                 linearRowDistances(colour.linear, compared, {}, comparison);
             for (std::size_t i = 0; i < exact.size(); ++i) {
