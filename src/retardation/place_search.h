@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace mavo {
@@ -16,11 +17,13 @@ namespace mavo {
 // at closely.
 class BoundedDistances {
 public:
-    BoundedDistances(std::size_t rows, double tolerance) : squared_(rows), tolerance_(tolerance) {}
+    // The approximations are left for the derived class to fill.
+    BoundedDistances(std::size_t rows, double tolerance)
+        : squared_(new double[rows]), size_(rows), tolerance_(tolerance) {}
     virtual ~BoundedDistances() = default;
-    std::size_t size() const { return squared_.size(); }
+    std::size_t size() const { return size_; }
     double approximate(std::size_t row) const { return std::sqrt(squared_[row]); }
-    const double* squaredApproximations() const { return squared_.data(); }
+    const double* squaredApproximations() const { return squared_.get(); }
     double tolerance() const { return tolerance_; }
     virtual double exact(std::size_t row) const = 0;
 
@@ -29,9 +32,10 @@ public:
     bool atMost(std::size_t row, double bound) const;
 
 protected:
-    std::vector<double> squared_;
+    std::unique_ptr<double[]> squared_;
 
 private:
+    std::size_t size_;
     double tolerance_;
 };
 

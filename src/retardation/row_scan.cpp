@@ -208,15 +208,18 @@ ScannedDistances::ScannedDistances(const RowScan& scan, const ScannedColour& col
     : BoundedDistances(scan.size(), kScanTolerance),
       scan_(scan),
       colour_(colour),
-      exact_(scan.size(), NAN) {
-    scan.scan(colour, squared_.data());
+      exact_() {
+    scan.scan(colour, squared_.get());
 }
 
 double ScannedDistances::exact(std::size_t row) const {
-    if (std::isnan(exact_[row])) {
-        exact_[row] = scan_.exact(colour_, row);
+    for (const auto& [known, distance] : exact_) {
+        if (known == row) {
+            return distance;
+        }
     }
-    return exact_[row];
+    exact_.emplace_back(row, scan_.exact(colour_, row));
+    return exact_.back().second;
 }
 
 PairDistances::PairDistances(const ScannedDistances& plain, const ScannedDistances& adding,
@@ -230,7 +233,7 @@ PairDistances::PairDistances(const ScannedDistances& plain, const ScannedDistanc
     const double* __restrict p = plain.squaredApproximations();
     const double* __restrict a = adding.squaredApproximations();
     const double* __restrict s = subtracting.squaredApproximations();
-    double* __restrict pair = squared_.data();
+    double* __restrict pair = squared_.get();
     for (std::size_t i = 0; i < count; ++i) {
         pair[i] = p[i] + std::min(a[i], s[i]);
     }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "colorimetry/colour_difference.h"
@@ -72,7 +73,8 @@ public:
 private:
     const RowScan& scan_;
     const ScannedColour& colour_;
-    mutable std::vector<double> exact_;  // NaN until worked out
+    // The rows worked out so far, and their distances: a search asks for a few.
+    mutable std::vector<std::pair<std::size_t, double>> exact_;
 };
 
 // A pair's distances, as a map matches a colour seen without and with the plate: per row the
