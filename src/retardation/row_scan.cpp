@@ -56,7 +56,10 @@ RowScan::RowScan(const ComparedRows& rows, const LookupLimits& limits, Compariso
         lab_[1].push_back(rows.lab[i].a);
         lab_[2].push_back(rows.lab[i].b);
         luminance_.push_back(rows.luminance[i]);
-        inverseLuminance_.push_back(1.0 / rows.luminance[i]);
+        // A row without light is never brought to a colour's (dimmed it stays as it is, at any
+        // brightness it takes no part): 0 keeps its lanes of the scan finite.
+        const bool lit = rows.luminance[i] > 0.0;
+        inverseLuminance_.push_back(lit ? 1.0 / rows.luminance[i] : 0.0);
         for (int c = 0; c < 3; ++c) {
             linear_[c].push_back(rows.linear[i][c]);
         }
@@ -65,7 +68,7 @@ RowScan::RowScan(const ComparedRows& rows, const LookupLimits& limits, Compariso
             ratio_[c].push_back(xyz[c] / srgbWhite[c]);
             cubeRoot_[c].push_back(std::cbrt(ratio_[c].back()));
         }
-        inverseLuminanceRoot_.push_back(1.0 / std::cbrt(rows.luminance[i]));
+        inverseLuminanceRoot_.push_back(lit ? 1.0 / std::cbrt(rows.luminance[i]) : 0.0);
         if (comparison == Comparison::anyBrightness && takesPart) {
             byClipping_.push_back(i);
         }
