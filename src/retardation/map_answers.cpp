@@ -19,6 +19,31 @@ bool darkKey(ColourKey key) {
     return luminanceOfLinearSrgb(linearOfKey(key)) < kLeastHueLuminance;
 }
 
+// A key's colours (the plate's 0 but in pairs), and whether one is too dark to carry a hue.
+struct KeyColours {
+    ColourKey plain;
+    ColourKey plate;
+    bool dark;
+};
+
+KeyColours keyColours(std::uint64_t key, bool pairs) {
+    const ColourKey plain = static_cast<ColourKey>(pairs ? key >> kPairShift : key);
+    const ColourKey plate = static_cast<ColourKey>(key & ((1u << kPairShift) - 1));
+    return {plain, plate, darkKey(plain) || (pairs && darkKey(plate))};
+}
+
+// At any brightness a colour without light has no answer: brought to no light at all, every row
+// would look alike.
+bool unanswered(const KeyColours& keys, Comparison comparison) {
+    return keys.dark && comparison == Comparison::anyBrightness;
+}
+
+PixelAnswer darkAnswer() {
+    PixelAnswer none;
+    none.flags = kDarkPixel;
+    return none;
+}
+
 // A pair's flags from its row's distances: without the plate, and the pair's with the plate
 // adding and subtracting. Subtracting where that fits better; unlike where the worse of the two
 // colours is, as lookup's verdict has it.
@@ -157,16 +182,12 @@ PixelAnswer MapAnswers::brief(ColourKey plain) const {
 }
 
 PixelAnswer MapAnswers::search(std::uint64_t key) const {
-    const ColourKey plainKey = static_cast<ColourKey>(withPlate_ ? key >> kPairShift : key);
-    const ColourKey plateKey = static_cast<ColourKey>(key & ((1u << kPairShift) - 1));
-    const bool dark = darkKey(plainKey) || (withPlate_ && darkKey(plateKey));
-    if (dark && question_.comparison == Comparison::anyBrightness) {
-        // Brought to no light at all, every row would look alike.
-        PixelAnswer none;
-        none.flags = kDarkPixel;
-        return none;
+    const KeyColours keys = keyColours(key, pairs());
+    if (unanswered(keys, question_.comparison)) {
+        return darkAnswer();
     }
-    const ScannedColour plainColour(linearOfKey(plainKey));
+    const bool dark = keys.dark;
+    const ScannedColour plainColour(linearOfKey(keys.plain));
     const ScannedDistances plain(plainScan_, plainColour);
     if (!withPlate_) {
         const Places places = nearestPlaces(plain, orderRuns_);
@@ -182,7 +203,7 @@ PixelAnswer MapAnswers::search(std::uint64_t key) const {
         answer.flags |= dark ? kDarkPixel : 0u;
         return answer;
     }
-    const ScannedColour plateColour(linearOfKey(plateKey));
+    const ScannedColour plateColour(linearOfKey(keys.plate));
     const ScannedDistances adding(plateScans_->adding, plateColour);
     const ScannedDistances subtracting(plateScans_->subtracting, plateColour);
     const PairDistances pair(plain, adding, subtracting);
@@ -208,15 +229,12 @@ PixelAnswer MapAnswers::exhaustive(ColourKey plainKey, ColourKey withPlate) cons
 }
 
 PixelAnswer MapAnswers::exhaustiveSearch(std::uint64_t key) const {
-    const ColourKey plainKey = static_cast<ColourKey>(withPlate_ ? key >> kPairShift : key);
-    const ColourKey plateKey = static_cast<ColourKey>(key & ((1u << kPairShift) - 1));
-    const bool dark = darkKey(plainKey) || (withPlate_ && darkKey(plateKey));
-    if (dark && question_.comparison == Comparison::anyBrightness) {
-        PixelAnswer none;
-        none.flags = kDarkPixel;
-        return none;
+    const KeyColours keys = keyColours(key, pairs());
+    if (unanswered(keys, question_.comparison)) {
+        return darkAnswer();
     }
-    const Vector3 plainColour = linearOfKey(plainKey);
+    const bool dark = keys.dark;
+    const Vector3 plainColour = linearOfKey(keys.plain);
     const std::vector<double> plain =
         linearRowDistances(plainColour, plain_, question_.limits, question_.comparison);
     if (!withPlate_) {
@@ -231,7 +249,7 @@ PixelAnswer MapAnswers::exhaustiveSearch(std::uint64_t key) const {
     // Each row with the sense of the plate that fits it better; the verdict on likeness looks at
     // the worse of the two colours, as lookup's does. The plate's colour tells a dimmed grey from
     // a thin one, so a pair's answer is the nearest.
-    const Vector3 plateColour = linearOfKey(plateKey);
+    const Vector3 plateColour = linearOfKey(keys.plate);
     const std::vector<double> adding = combinedDistances(
         plain, linearRowDistances(plateColour, withPlate_->adding, question_.limits,
                                   question_.comparison));

@@ -36,6 +36,14 @@ inline double cubeRootAboveKnee(double t) {
     return y * root;
 }
 
+// The squared ΔE*ab between `target` and the colour of compressed coordinates fx, fy, fz.
+inline double squaredDistance(const Lab& target, double fx, double fy, double fz) {
+    const double dl = target.l - (116.0 * fy - 16.0);
+    const double da = target.a - 500.0 * (fx - fy);
+    const double db = target.b - 200.0 * (fy - fz);
+    return dl * dl + da * da + db * db;
+}
+
 }  // namespace
 
 ScannedColour::ScannedColour(const Vector3& linearColour)
@@ -128,10 +136,7 @@ __attribute__((target_clones("avx2", "default"))) void RowScan::scanClipped(
             const double root = cubeRootAboveKnee(t);
             f[c] = t > kKnee ? root : t * kLineSlope + kLineOffset;
         }
-        const double dl = target.l - (116.0 * f[1] - 16.0);
-        const double da = target.a - 500.0 * (f[0] - f[1]);
-        const double db = target.b - 200.0 * (f[1] - f[2]);
-        squared[i] = dl * dl + da * da + db * db;
+        squared[i] = squaredDistance(target, f[0], f[1], f[2]);
     }
 }
 
