@@ -5,8 +5,67 @@
 # 16 x 16 image); and profile on a line of 1000 samples. Not run by ctest: it takes minutes.
 #
 #   bench/map_bench.sh BUILD_DIR [WIDTH HEIGHT]      (default 10000 x 10000; files in $TMPDIR)
+#
+# With `photo`, a realistic photograph instead: a simulated thin section of 25 megapixels
+# (tools/thin_section: 3000 grains, camera noise of sigma = 6 levels, a vignette of 0.15, an 8-bit
+# JPEG at quality 90, some two million distinct colours) and its open field. Three rounds, each
+# running every command once in turn; the median wall clock of each, and its ratio to the floor
+# of libvips reading the photograph and writing a 1-band float TIFF.
+#
+#   bench/map_bench.sh BUILD_DIR photo
 set -eu
 build=${1:?give the build tree, as in bench/map_bench.sh build}
+if [ "${2:-}" = photo ]; then
+    chart=$build/bin/mavo-chart
+    scratch=${TMPDIR:-/tmp}/mavo_map_bench
+    mkdir -p "$scratch"
+    photo=$scratch/section_5000x5000.jpg
+    open=$scratch/open_5000x5000.jpg
+    [ -s "$photo" ] && [ -s "$open" ] ||
+        "$build/tools/thin_section/thin_section" --size 5000x5000 --grains 3000 --illuminant d65 \
+            --noise 6 --vignette 0.15 --quality 90 --photo "$photo" --open "$open"
+    # One band of float from three: the luminance, as libvips' recomb makes it.
+    printf '3 1\n0.2126 0.7152 0.0722\n' >"$scratch/luminance.mat"
+    # The open field's level at the centre, for the map without --flat (its estimate from the
+    # photograph itself would read the JPEG twice).
+    white=$(vips getpoint "$open" 2500 2500 | tr ' ' ',' | sed 's/,$//')
+    set -- \
+        "floor: vips reads the JPEG, writes a 1-band float TIFF" \
+        "vips recomb $photo $scratch/floor.tif $scratch/luminance.mat" \
+        "floor with the open field: vips divides the two JPEGs, writes a float TIFF" \
+        "vips divide $photo $open $scratch/floor_divide.tif" \
+        "map (--white $white), to float TIFF" \
+        "$chart map $photo --white $white --illuminant d65 --output $scratch/map.tif" \
+        "map --flat, to float TIFF" \
+        "$chart map $photo --flat $open --illuminant d65 --output $scratch/map_flat.tif"
+    runs=$(($# / 2))
+    for round in 1 2 3; do
+        i=0
+        while [ "$i" -lt "$runs" ]; do
+            eval "command=\${$((2 * i + 2))}"
+            /usr/bin/time -f "%e" -o "$scratch/time.txt" $command >"$scratch/out_$i.txt" 2>&1
+            echo "$(cat "$scratch/time.txt")" >>"$scratch/times_$i.txt.$$"
+            i=$((i + 1))
+        done
+    done
+    median() { sort -n "$1" | sed -n 2p; }
+    floor=$(median "$scratch/times_0.txt.$$")
+    floorDivide=$(median "$scratch/times_1.txt.$$")
+    echo "| run | median wall clock (3 rounds) | ratio |"
+    echo "| --- | ---: | ---: |"
+    i=0
+    while [ "$i" -lt "$runs" ]; do
+        eval "label=\${$((2 * i + 1))}"
+        m=$(median "$scratch/times_$i.txt.$$")
+        base=$floor
+        [ "$i" -eq 3 ] && base=$floorDivide
+        printf '| %s | %.2f s | %.1fx |\n' "$label" "$m" "$(awk -v a="$m" -v b="$base" 'BEGIN { print a / b }')"
+        rm -f "$scratch/times_$i.txt.$$"
+        i=$((i + 1))
+    done
+    grep "distinct colours" "$scratch/out_2.txt" "$scratch/out_3.txt" | sed 's/.*out_2.txt:/map: /; s/.*out_3.txt:/map --flat: /'
+    exit 0
+fi
 width=${2:-10000}
 height=${3:-10000}
 chart=$build/bin/mavo-chart

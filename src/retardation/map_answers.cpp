@@ -2,11 +2,13 @@
 #include "retardation/map_answers.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 #include "colorimetry/colour_difference.h"
 #include "retardation/exposure.h"
 #include "retardation/interference_order.h"
+#include "retardation/place_search.h"
 
 namespace mavo {
 namespace {
@@ -17,37 +19,86 @@ bool darkKey(ColourKey key) {
     return luminanceOfLinearSrgb(linearOfKey(key)) < kLeastHueLuminance;
 }
 
+// A key's colours (the plate's 0 but in pairs), and whether one is too dark to carry a hue.
+struct KeyColours {
+    ColourKey plain;
+    ColourKey plate;
+    bool dark;
+};
+
+KeyColours keyColours(std::uint64_t key, bool pairs) {
+    const ColourKey plain = static_cast<ColourKey>(pairs ? key >> kPairShift : key);
+    const ColourKey plate = static_cast<ColourKey>(key & ((1u << kPairShift) - 1));
+    return {plain, plate, darkKey(plain) || (pairs && darkKey(plate))};
+}
+
+// At any brightness a colour without light has no answer: brought to no light at all, every row
+// would look alike.
+bool unanswered(const KeyColours& keys, Comparison comparison) {
+    return keys.dark && comparison == Comparison::anyBrightness;
+}
+
+PixelAnswer darkAnswer() {
+    PixelAnswer none;
+    none.flags = kDarkPixel;
+    return none;
+}
+
+// A pair's flags from its row's distances: without the plate, and the pair's with the plate
+// adding and subtracting. Subtracting where that fits better; unlike where the worse of the two
+// colours is, as lookup's verdict has it.
+unsigned pairFlags(unsigned flags, double plain, double adding, double subtracting) {
+    const bool subtracts = subtracting < adding;
+    const double pair = std::min(adding, subtracting);
+    const double worse = std::max(plain, std::sqrt(pair * pair - plain * plain));
+    flags &= ~unsigned{kUnlikePixel};
+    return flags | (subtracts ? kSubtractingPixel : 0u) |
+           (worse > kLikeColourDistance ? kUnlikePixel : 0u);
+}
+
 }  // namespace
 
-PixelAnswer answerOfDistances(const std::vector<double>& distance,
-                              const std::vector<double>& retardationNm, double marginDeltaE) {
+PixelAnswer answerOfPlaces(int row, double distance, int otherRow, double otherDistance,
+                           double marginDeltaE) {
     PixelAnswer answer;
-    const std::vector<int> nearest = nearestRows(distance, static_cast<int>(distance.size()));
-    if (nearest.empty()) {
+    if (row < 0) {
         return answer;
     }
-    answer.row = nearest.front();
-    answer.distance = static_cast<float>(distance[answer.row]);
-    const int order = interferenceOrder(retardationNm[answer.row]);
-    const auto other = std::find_if(nearest.begin(), nearest.end(), [&](int row) {
-        return interferenceOrder(retardationNm[row]) != order;
-    });
-    if (other != nearest.end()) {
-        answer.otherRow = *other;
-        answer.otherDistance = static_cast<float>(distance[*other]);
-        if (distance[*other] - distance[answer.row] <= marginDeltaE) {
+    answer.row = row;
+    answer.distance = static_cast<float>(distance);
+    if (otherRow >= 0) {
+        answer.otherRow = otherRow;
+        answer.otherDistance = static_cast<float>(otherDistance);
+        if (otherDistance - distance <= marginDeltaE) {
             answer.flags |= kAmbiguousPixel;
         }
     }
-    if (distance[answer.row] > kLikeColourDistance) {
+    if (distance > kLikeColourDistance) {
         answer.flags |= kUnlikePixel;
     }
     return answer;
 }
 
-PixelAnswer dimmedAnswerOfDistances(const std::vector<double>& distance, const ComparedRows& rows,
-                                    const Vector3& colourLinear, double marginDeltaE) {
-    PixelAnswer answer = answerOfDistances(distance, rows.retardationNm, marginDeltaE);
+PixelAnswer answerOfDistances(const std::vector<double>& distance,
+                              const std::vector<double>& retardationNm, double marginDeltaE) {
+    const std::vector<int> nearest = nearestRows(distance, static_cast<int>(distance.size()));
+    if (nearest.empty()) {
+        return {};
+    }
+    const int row = nearest.front();
+    const int order = interferenceOrder(retardationNm[row]);
+    const auto other = std::find_if(nearest.begin(), nearest.end(), [&](int candidate) {
+        return interferenceOrder(retardationNm[candidate]) != order;
+    });
+    const int otherRow = other != nearest.end() ? *other : -1;
+    return answerOfPlaces(row, distance[row], otherRow, otherRow >= 0 ? distance[otherRow] : NAN,
+                          marginDeltaE);
+}
+
+PixelAnswer dimmedAnswer(PixelAnswer answer, const ComparedRows& rows,
+                         const Vector3& colourLinear, double marginDeltaE,
+                         const std::function<bool(std::size_t, double)>& atMost,
+                         const std::function<double(std::size_t)>& distanceOf) {
     const double lightness = labFromLinearSrgb(colourLinear).l;
     const auto lost = [&](int row) { return std::max(0.0, rows.lab[row].l - lightness); };
     if (answer.answered() && answer.otherRow >= 0 &&
@@ -56,12 +107,22 @@ PixelAnswer dimmedAnswerOfDistances(const std::vector<double>& distance, const C
         answer.flags |= kAmbiguousPixel;
     }
     if (answer.answered()) {
-        const LeastFit least = leastFittingRow(distance, rows, colourLinear, answer.row);
+        const LeastFit least = leastFittingRow(
+            atMost, distanceOf(static_cast<std::size_t>(answer.row)), rows, colourLinear,
+            answer.row);
         answer.row = least.row;
-        answer.distance = static_cast<float>(distance[least.row]);
+        answer.distance = static_cast<float>(distanceOf(static_cast<std::size_t>(least.row)));
         answer.flags |= least.lowerBound ? kLowerBoundPixel : 0u;
     }
     return answer;
+}
+
+PixelAnswer dimmedAnswerOfDistances(const std::vector<double>& distance, const ComparedRows& rows,
+                                    const Vector3& colourLinear, double marginDeltaE) {
+    return dimmedAnswer(
+        answerOfDistances(distance, rows.retardationNm, marginDeltaE), rows, colourLinear,
+        marginDeltaE, [&](std::size_t row, double bound) { return distance[row] <= bound; },
+        [&](std::size_t row) { return distance[row]; });
 }
 
 std::uint16_t MapAnswers::packBrief(const PixelAnswer& answer) {
@@ -86,10 +147,20 @@ PixelAnswer MapAnswers::unpackBrief(std::uint16_t value) {
 
 MapAnswers::MapAnswers(const std::vector<ChartRow>& rows, const PlateCharts* plate,
                        const MapQuestion& question)
-    : plain_(rowsAsRendered(rows)), question_(question) {
+    : plain_(rowsAsRendered(rows)),
+      plainScan_(plain_, question.limits, question.comparison),
+      question_(question) {
+    std::vector<int> orders;
+    for (double nm : plain_.retardationNm) {
+        orders.push_back(interferenceOrder(nm));
+    }
+    orderRuns_ = orderRuns(orders);
     if (plate != nullptr) {
         withPlate_ = std::make_unique<PlateRows>(
             PlateRows{rowsAsRendered(plate->adding), rowsAsRendered(plate->subtracting)});
+        plateScans_ = std::make_unique<PlateScans>(
+            PlateScans{RowScan(withPlate_->adding, question.limits, question.comparison),
+                       RowScan(withPlate_->subtracting, question.limits, question.comparison)});
     } else {
         briefs_ = std::make_unique<std::atomic<std::uint16_t>[]>(std::size_t{1} << 24);
     }
@@ -111,16 +182,59 @@ PixelAnswer MapAnswers::brief(ColourKey plain) const {
 }
 
 PixelAnswer MapAnswers::search(std::uint64_t key) const {
-    const ColourKey plainKey = static_cast<ColourKey>(withPlate_ ? key >> kPairShift : key);
-    const ColourKey plateKey = static_cast<ColourKey>(key & ((1u << kPairShift) - 1));
-    const bool dark = darkKey(plainKey) || (withPlate_ && darkKey(plateKey));
-    if (dark && question_.comparison == Comparison::anyBrightness) {
-        // Brought to no light at all, every row would look alike.
-        PixelAnswer none;
-        none.flags = kDarkPixel;
-        return none;
+    const KeyColours keys = keyColours(key, pairs());
+    if (unanswered(keys, question_.comparison)) {
+        return darkAnswer();
     }
-    const Vector3 plainColour = linearOfKey(plainKey);
+    const bool dark = keys.dark;
+    const ScannedColour plainColour(linearOfKey(keys.plain));
+    const ScannedDistances plain(plainScan_, plainColour);
+    if (!withPlate_) {
+        const Places places = nearestPlaces(plain, orderRuns_);
+        PixelAnswer answer = answerOfPlaces(
+            places.row, places.row >= 0 ? plain.exact(places.row) : NAN, places.otherRow,
+            places.otherRow >= 0 ? plain.exact(places.otherRow) : NAN, question_.marginDeltaE);
+        if (question_.comparison == Comparison::dimmed) {
+            answer = dimmedAnswer(
+                answer, plain_, plainColour.linear, question_.marginDeltaE,
+                [&](std::size_t row, double bound) { return plain.atMost(row, bound); },
+                [&](std::size_t row) { return plain.exact(row); });
+        }
+        answer.flags |= dark ? kDarkPixel : 0u;
+        return answer;
+    }
+    const ScannedColour plateColour(linearOfKey(keys.plate));
+    const ScannedDistances adding(plateScans_->adding, plateColour);
+    const ScannedDistances subtracting(plateScans_->subtracting, plateColour);
+    const PairDistances pair(plain, adding, subtracting);
+    const Places places = nearestPlaces(pair, orderRuns_);
+    PixelAnswer answer = answerOfPlaces(
+        places.row, places.row >= 0 ? pair.exact(places.row) : NAN, places.otherRow,
+        places.otherRow >= 0 ? pair.exact(places.otherRow) : NAN, question_.marginDeltaE);
+    if (answer.answered()) {
+        const std::size_t row = static_cast<std::size_t>(answer.row);
+        answer.flags = pairFlags(answer.flags, pair.plain(row), pair.adding(row),
+                                 pair.subtracting(row));
+    }
+    answer.flags |= dark ? kDarkPixel : 0u;
+    return answer;
+}
+
+PixelAnswer MapAnswers::exhaustive(ColourKey plainKey) const {
+    return exhaustiveSearch(plainKey);
+}
+
+PixelAnswer MapAnswers::exhaustive(ColourKey plainKey, ColourKey withPlate) const {
+    return exhaustiveSearch((std::uint64_t{plainKey} << kPairShift) | withPlate);
+}
+
+PixelAnswer MapAnswers::exhaustiveSearch(std::uint64_t key) const {
+    const KeyColours keys = keyColours(key, pairs());
+    if (unanswered(keys, question_.comparison)) {
+        return darkAnswer();
+    }
+    const bool dark = keys.dark;
+    const Vector3 plainColour = linearOfKey(keys.plain);
     const std::vector<double> plain =
         linearRowDistances(plainColour, plain_, question_.limits, question_.comparison);
     if (!withPlate_) {
@@ -135,7 +249,7 @@ PixelAnswer MapAnswers::search(std::uint64_t key) const {
     // Each row with the sense of the plate that fits it better; the verdict on likeness looks at
     // the worse of the two colours, as lookup's does. The plate's colour tells a dimmed grey from
     // a thin one, so a pair's answer is the nearest.
-    const Vector3 plateColour = linearOfKey(plateKey);
+    const Vector3 plateColour = linearOfKey(keys.plate);
     const std::vector<double> adding = combinedDistances(
         plain, linearRowDistances(plateColour, withPlate_->adding, question_.limits,
                                   question_.comparison));
@@ -149,12 +263,7 @@ PixelAnswer MapAnswers::search(std::uint64_t key) const {
     PixelAnswer answer = answerOfDistances(combined, plain_.retardationNm, question_.marginDeltaE);
     if (answer.answered()) {
         const std::size_t row = static_cast<std::size_t>(answer.row);
-        const bool subtracts = subtracting[row] < adding[row];
-        const double pair = combined[row];
-        const double worse = std::max(plain[row], std::sqrt(pair * pair - plain[row] * plain[row]));
-        answer.flags &= ~unsigned{kUnlikePixel};
-        answer.flags |= (subtracts ? kSubtractingPixel : 0u) |
-                        (worse > kLikeColourDistance ? kUnlikePixel : 0u);
+        answer.flags = pairFlags(answer.flags, plain[row], adding[row], subtracting[row]);
     }
     answer.flags |= dark ? kDarkPixel : 0u;
     return answer;

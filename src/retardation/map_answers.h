@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -18,7 +19,9 @@
 #include "colorimetry/interference.h"
 #include "retardation/lookup_answer.h"
 #include "retardation/pixel_calibration.h"
+#include "retardation/place_search.h"
 #include "retardation/retardation_lookup.h"
+#include "retardation/row_scan.h"
 
 namespace mavo {
 
@@ -82,6 +85,11 @@ public:
         __builtin_prefetch(&briefs_[plain & 0xffffff]);
     }
     double retardationNm(int row) const { return plain_.retardationNm[row]; }
+    // The answer found the straightforward way, every row's distance worked out exactly and
+    // nearestRows over them all, with no table: what the search must give, for tests and
+    // benchmarks.
+    PixelAnswer exhaustive(ColourKey plain) const;
+    PixelAnswer exhaustive(ColourKey plain, ColourKey withPlate) const;
     std::size_t distinctColours() const;
 
 private:
@@ -89,7 +97,12 @@ private:
         ComparedRows adding;
         ComparedRows subtracting;
     };
+    struct PlateScans {
+        RowScan adding;
+        RowScan subtracting;
+    };
     PixelAnswer search(std::uint64_t key) const;
+    PixelAnswer exhaustiveSearch(std::uint64_t key) const;
     PixelAnswer cached(std::uint64_t key) const;
 
     static constexpr std::size_t kShards = 64;
@@ -98,7 +111,10 @@ private:
         std::unordered_map<std::uint64_t, PixelAnswer> answers;
     };
     ComparedRows plain_;
+    RowScan plainScan_;
+    std::vector<OrderRun> orderRuns_;  // the rows of each interference order
     std::unique_ptr<PlateRows> withPlate_;
+    std::unique_ptr<PlateScans> plateScans_;
     MapQuestion question_;
     mutable std::array<Shard, kShards> shards_;
     // Per single-colour key: 0 not yet searched, else kKnown | packed flags << kFlagShift | row
@@ -121,6 +137,10 @@ private:
 // dimmed comparison, the answer is the least retardation that fits as well as the nearest.
 PixelAnswer answerOfDistances(const std::vector<double>& distance,
                               const std::vector<double>& retardationNm, double marginDeltaE);
+// The answer of the nearest row and the nearest of another order (-1 where there is none) at
+// their distances.
+PixelAnswer answerOfPlaces(int row, double distance, int otherRow, double otherDistance,
+                           double marginDeltaE);
 // The same for a dimmed comparison of `colourLinear`: the answer is the least retardation that
 // fits as well as the nearest (leastFittingRow). A row dimmed far is a guess at the azimuth: the
 // margin of ambiguity widens by kDimmingDoubt for each unit of L* the answer's row lost more than
@@ -128,6 +148,12 @@ PixelAnswer answerOfDistances(const std::vector<double>& distance,
 constexpr double kDimmingDoubt = 0.3;
 PixelAnswer dimmedAnswerOfDistances(const std::vector<double>& distance, const ComparedRows& rows,
                                     const Vector3& colourLinear, double marginDeltaE);
+// The same from the answer of the plain comparison, where the distances are known as a search
+// knows them (leastFittingRow's `atMost`, and each row's exact distance).
+PixelAnswer dimmedAnswer(PixelAnswer answer, const ComparedRows& rows, const Vector3& colourLinear,
+                         double marginDeltaE,
+                         const std::function<bool(std::size_t, double)>& atMost,
+                         const std::function<double(std::size_t)>& distanceOf);
 
 // One thread's few recent answers in front of the shared table: neighbouring pixels mostly repeat
 // a colour, and this spares them the table's lock.

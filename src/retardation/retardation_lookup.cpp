@@ -82,28 +82,34 @@ ComparedRows rowsAsRendered(const std::vector<ChartRow>& rows) {
     });
 }
 
+double rowDistance(const Lab& target, double colourLuminance, const ComparedRows& rows,
+                   std::size_t row, const LookupLimits& limits, Comparison comparison) {
+    // A row that takes no part is infinitely far: it is never listed, and never keeps a row
+    // beside it from being the nearest of its neighbourhood.
+    if (!limits.admits(rows.retardationNm[row])) {
+        return std::numeric_limits<double>::infinity();
+    }
+    if (comparison == Comparison::asTheyAre ||
+        (comparison == Comparison::dimmed && rows.luminance[row] <= colourLuminance)) {
+        return deltaEab(target, rows.lab[row]);
+    }
+    if (comparison == Comparison::dimmed) {
+        return deltaEab(target, labFromLinearSrgb(dimmedTo(rows.linear[row], rows.luminance[row],
+                                                           colourLuminance)));
+    }
+    if (const std::optional<Vector3> linear = atLuminance(rows.linear[row], colourLuminance)) {
+        return deltaEab(target, labFromLinearSrgb(*linear));
+    }
+    return std::numeric_limits<double>::infinity();
+}
+
 std::vector<double> linearRowDistances(const Vector3& colourLinear, const ComparedRows& rows,
                                        const LookupLimits& limits, Comparison comparison) {
     const Lab target = labFromLinearSrgb(colourLinear);
     const double colourLuminance = luminanceOfLinearSrgb(colourLinear);
-    // A row that takes no part is infinitely far: it is never listed, and never keeps a row
-    // beside it from being the nearest of its neighbourhood.
-    std::vector<double> distance(rows.linear.size(), std::numeric_limits<double>::infinity());
+    std::vector<double> distance(rows.linear.size());
     for (size_t i = 0; i < rows.linear.size(); ++i) {
-        if (!limits.admits(rows.retardationNm[i])) {
-            continue;
-        }
-        if (comparison == Comparison::asTheyAre ||
-            (comparison == Comparison::dimmed && rows.luminance[i] <= colourLuminance)) {
-            distance[i] = deltaEab(target, rows.lab[i]);
-        } else if (comparison == Comparison::dimmed) {
-            distance[i] = deltaEab(
-                target, labFromLinearSrgb(dimmedTo(rows.linear[i], rows.luminance[i],
-                                                   colourLuminance)));
-        } else if (const std::optional<Vector3> linear =
-                       atLuminance(rows.linear[i], colourLuminance)) {
-            distance[i] = deltaEab(target, labFromLinearSrgb(*linear));
-        }
+        distance[i] = rowDistance(target, colourLuminance, rows, i, limits, comparison);
     }
     return distance;
 }
@@ -141,22 +147,30 @@ RowDistances rowDistances(const Rgb8& colour, const std::vector<ChartRow>& rows,
 
 LeastFit leastFittingRow(const std::vector<double>& distance, const ComparedRows& rows,
                          const Vector3& colourLinear, int nearest) {
+    return leastFittingRow([&](std::size_t row, double bound) { return distance[row] <= bound; },
+                           distance[static_cast<std::size_t>(nearest)], rows, colourLinear,
+                           nearest);
+}
+
+LeastFit leastFittingRow(const std::function<bool(std::size_t, double)>& atMost,
+                         double nearestDistance, const ComparedRows& rows,
+                         const Vector3& colourLinear, int nearest) {
     const std::vector<double>& nm = rows.retardationNm;
     const Lab colour = labFromLinearSrgb(colourLinear);
     std::size_t low = static_cast<std::size_t>(nearest);
     if (interferenceOrder(nm[low]) != 1 || std::hypot(colour.a, colour.b) > kGreyChroma) {
         return {nearest, false};
     }
-    const double fits = distance[low] + kFittingDeltaE;
+    const double fits = nearestDistance + kFittingDeltaE;
     const double colourLuminance = luminanceOfLinearSrgb(colourLinear);
     if (rows.luminance[low] > colourLuminance) {
-        while (low > 0 && distance[low - 1] <= fits && rows.luminance[low - 1] >= colourLuminance) {
+        while (low > 0 && atMost(low - 1, fits) && rows.luminance[low - 1] >= colourLuminance) {
             --low;
         }
     }
     std::size_t high = static_cast<std::size_t>(nearest);
-    const double nearlyFits = distance[nearest] + kLowerBoundDeltaE;
-    while (high + 1 < distance.size() && distance[high + 1] <= nearlyFits &&
+    const double nearlyFits = nearestDistance + kLowerBoundDeltaE;
+    while (high + 1 < nm.size() && atMost(high + 1, nearlyFits) &&
            interferenceOrder(nm[high + 1]) == 1) {
         ++high;
     }

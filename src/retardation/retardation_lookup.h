@@ -2,6 +2,8 @@
 // within limits of order and retardation, compared as they are or at the colour's brightness.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -108,6 +110,9 @@ ComparedRows rowsAsRendered(const std::vector<ChartRow>& rows);
 // any brightness, are infinitely far.
 std::vector<double> linearRowDistances(const Vector3& colourLinear, const ComparedRows& rows,
                                        const LookupLimits& limits, Comparison comparison);
+// One row's distance of those, from a colour of CIELAB `target` and luminance `colourLuminance`.
+double rowDistance(const Lab& target, double colourLuminance, const ComparedRows& rows,
+                   std::size_t row, const LookupLimits& limits, Comparison comparison);
 
 // The rows that are each the nearest within kLookupNeighbourhoodRows on either side (the first
 // where several share the distance), nearest first and equal distances by row; the first `count`
@@ -139,6 +144,11 @@ struct LeastFit {
     bool lowerBound;
 };
 LeastFit leastFittingRow(const std::vector<double>& distance, const ComparedRows& rows,
+                         const Vector3& colourLinear, int nearest);
+// The same where the distances are known as a search knows them: `atMost(row, bound)` tells
+// whether a row's distance is at most `bound`; `nearestDistance` is the distance of `nearest`.
+LeastFit leastFittingRow(const std::function<bool(std::size_t, double)>& atMost,
+                         double nearestDistance, const ComparedRows& rows,
                          const Vector3& colourLinear, int nearest);
 
 // Whether two distances read the same when told to kDistanceDecimals.

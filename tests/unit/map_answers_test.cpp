@@ -195,6 +195,125 @@ TEST(MapAnswer, DarkColours) {
     }
 }
 
+// Keys a map meets: any colour at all, and the chart's own colours dimmed and shaken by a
+// camera's noise, with black, white and greys.
+std::vector<ColourKey> searchedKeys(unsigned seed, int count) {
+    std::mt19937 random(seed);
+    std::normal_distribution<double> noise(0.0, 6.0);
+    std::uniform_real_distribution<double> dimming(0.05, 1.0);
+    std::vector<ColourKey> keys = {0x000000, 0xffffff, 0x808080, 0x202020, 0x030303};
+    const ShareQuantiser quantiser;
+    while (static_cast<int>(keys.size()) < count) {
+        if (keys.size() % 2 == 0) {
+            keys.push_back(random() & 0xffffff);
+            continue;
+        }
+        const Rgb& rgb = rows()[random() % rows().size()].rgb;
+        const double dim = dimming(random);
+        Vector3 share{};
+        const double levels[] = {rgb.r, rgb.g, rgb.b};
+        for (int c = 0; c < 3; ++c) {
+            share[c] = decodeSrgb(std::clamp((encodeSrgb(decodeSrgb(levels[c]) * dim) * 255.0 +
+                                              noise(random)) / 255.0, 0.0, 1.0));
+        }
+        keys.push_back(quantiser.key(share));
+    }
+    return keys;
+}
+
+void expectSameAnswer(const PixelAnswer& fast, const PixelAnswer& exhaustive) {
+    EXPECT_EQ(fast.row, exhaustive.row);
+    EXPECT_EQ(fast.otherRow, exhaustive.otherRow);
+    // Bit for bit: the distances a map prints are these.
+    EXPECT_EQ(std::isnan(fast.distance), std::isnan(exhaustive.distance));
+    if (!std::isnan(exhaustive.distance)) {
+        EXPECT_EQ(fast.distance, exhaustive.distance);
+    }
+    EXPECT_EQ(std::isnan(fast.otherDistance), std::isnan(exhaustive.otherDistance));
+    if (!std::isnan(exhaustive.otherDistance)) {
+        EXPECT_EQ(fast.otherDistance, exhaustive.otherDistance);
+    }
+    EXPECT_EQ(fast.flags, exhaustive.flags);
+}
+
+// The scan's rough distances lie within their tolerance of the exact ones, row by row, in every
+// comparison (dimmed and at any brightness: rows scaled, below CIELAB's knee, and clipped).
+TEST(MapAnswer, ScanIsWithinItsTolerance) {
+    const ComparedRows compared = rowsAsRendered(rows());
+    const std::vector<ColourKey> keys = searchedKeys(29, 300);
+    for (const Comparison comparison :
+         {Comparison::asTheyAre, Comparison::dimmed, Comparison::anyBrightness}) {
+        SCOPED_TRACE(static_cast<int>(comparison));
+        const RowScan scan(compared, {}, comparison);
+        double worst = 0.0;
+        for (ColourKey key : keys) {
+            const ScannedColour colour(linearOfKey(key));
+            std::vector<double> rough(scan.size());
+            scan.scan(colour, rough.data());
+            for (double& distance : rough) {
+                distance = std::sqrt(distance);
+            }
+            const std::vector<double> exact =
+                linearRowDistances(colour.linear, compared, {}, comparison);
+            for (std::size_t i = 0; i < exact.size(); ++i) {
+                ASSERT_EQ(std::isinf(rough[i]), std::isinf(exact[i])) << std::hex << key << " " << i;
+                if (std::isfinite(exact[i])) {
+                    worst = std::max(worst, std::abs(rough[i] - exact[i]));
+                }
+            }
+        }
+        EXPECT_LE(worst, kScanTolerance);
+    }
+}
+
+// The map's search, which works most distances out only roughly, answers every colour as the
+// straightforward search of every row does: the same places, distances and flags, in each
+// comparison, within limits of order and retardation or none, and for pairs with the plate.
+TEST(MapAnswer, SearchAnswersAsTheExhaustiveSearch) {
+    LookupLimits orders;
+    orders.lowestOrder = 2;
+    orders.highestOrder = 3;
+    LookupLimits range;
+    range.lowestNm = 300.0;
+    range.highestNm = 1500.0;
+    const struct {
+        const char* name;
+        LookupLimits limits;
+    } limits[] = {{"no limits", {}}, {"orders 2 to 3", orders}, {"300 to 1500 nm", range}};
+    Optics optics;
+    optics.microscope.plateNm = 530.0;
+    const PlateCharts plate = plateCharts(ColourMode::srgb, 1, 1, optics);
+    const std::vector<ColourKey> keys = searchedKeys(27, 600);
+    const std::vector<ColourKey> plateKeys = searchedKeys(28, 600);
+    int differing = 0;
+    for (const Comparison comparison :
+         {Comparison::asTheyAre, Comparison::dimmed, Comparison::anyBrightness}) {
+        for (const auto& limit : limits) {
+            for (const bool pairs : {false, true}) {
+                SCOPED_TRACE(testing::Message()
+                             << static_cast<int>(comparison) << ", " << limit.name
+                             << (pairs ? ", pairs" : ""));
+                MapQuestion question;
+                question.limits = limit.limits;
+                question.comparison = comparison;
+                const MapAnswers answers(rows(), pairs ? &plate : nullptr, question);
+                // Fewer pairs: each costs three searches the straightforward way.
+                const std::size_t count = pairs ? keys.size() / 3 : keys.size();
+                for (std::size_t i = 0; i < count && differing < 10; ++i) {
+                    SCOPED_TRACE(testing::Message() << std::hex << keys[i] << " " << plateKeys[i]);
+                    const PixelAnswer fast = pairs ? answers.answer(keys[i], plateKeys[i])
+                                                   : answers.answer(keys[i]);
+                    const PixelAnswer exhaustive = pairs
+                                                       ? answers.exhaustive(keys[i], plateKeys[i])
+                                                       : answers.exhaustive(keys[i]);
+                    expectSameAnswer(fast, exhaustive);
+                    differing += testing::Test::HasFailure() ? 1 : 0;
+                }
+            }
+        }
+    }
+}
+
 TEST(MapStatistics, QuantilesHistogramAndMerge) {
     std::mt19937 random(11);
     std::vector<int> answeredRows;

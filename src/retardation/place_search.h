@@ -1,0 +1,61 @@
+// The nearest place of the chart and the nearest of another order, found from distances known
+// within a tolerance: most rows are told apart by their approximate distances, and only where
+// two rows (or a row and a bound) lie within the tolerance of each other is a distance worked out
+// exactly. The places are those nearestRows gives of the exact distances.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace mavo {
+
+// A colour's distance from each row: approximately within tolerance(), exactly when asked. A row
+// that takes no part is infinitely far in both. The approximate distances are kept squared, so
+// that a scan of every row takes no square root; the search takes the roots of the few it looks
+// at closely.
+class BoundedDistances {
+public:
+    // The approximations are left for the derived class to fill.
+    BoundedDistances(std::size_t rows, double tolerance)
+        : squared_(new double[rows]), size_(rows), tolerance_(tolerance) {}
+    virtual ~BoundedDistances() = default;
+    std::size_t size() const { return size_; }
+    double approximate(std::size_t row) const { return std::sqrt(squared_[row]); }
+    const double* squaredApproximations() const { return squared_.get(); }
+    double tolerance() const { return tolerance_; }
+    virtual double exact(std::size_t row) const = 0;
+
+    // Whether row `first` is strictly nearer than `second`; whether a row is at most `bound`.
+    bool nearer(std::size_t first, std::size_t second) const;
+    bool atMost(std::size_t row, double bound) const;
+
+protected:
+    std::unique_ptr<double[]> squared_;
+
+private:
+    std::size_t size_;
+    double tolerance_;
+};
+
+// Rows of the nearest place and of the nearest place of another order; -1 where there is none.
+struct Places {
+    int row = -1;
+    int otherRow = -1;
+};
+
+// The rows of one interference order, [begin, end): the chart's rows run from thin to thick, so
+// each order's rows follow each other.
+struct OrderRun {
+    std::size_t begin;
+    std::size_t end;
+    int order;
+};
+// The runs of `orders`, one per row.
+std::vector<OrderRun> orderRuns(const std::vector<int>& orders);
+
+// The first of nearestRows(distance) and the first of them of another order than its.
+Places nearestPlaces(const BoundedDistances& distances, const std::vector<OrderRun>& runs);
+
+}  // namespace mavo

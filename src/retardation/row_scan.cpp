@@ -1,0 +1,262 @@
+// The scan of all rows per colour, and the exact distances it falls back on.
+#include "retardation/row_scan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "colorimetry/srgb_space.h"
+#include "retardation/exposure.h"
+
+namespace mavo {
+namespace {
+
+// CIELAB's compression below its knee is the line t / (3 δ²) + 4/29, δ = 6/29.
+constexpr double kDelta = 6.0 / 29.0;
+constexpr double kKnee = kDelta * kDelta * kDelta;
+constexpr double kLineSlope = 1.0 / (3.0 * kDelta * kDelta);
+constexpr double kLineOffset = 4.0 / 29.0;
+
+// The cube root of t in [kKnee, 1.1] to some 10^-15: brought by factors of 8 into
+// [0.1375, 1.1], a cubic through cbrt at the Chebyshev nodes of that span (within 1.3 %), then
+// two steps of Halley's iteration. Without branches, so that a loop of them runs in vectors.
+inline double cubeRootAboveKnee(double t) {
+    const bool low = t < 0.1375;
+    double x = low ? 8.0 * t : t;
+    double root = low ? 0.5 : 1.0;
+    const bool lower = x < 0.1375;
+    x = lower ? 8.0 * x : x;
+    root = lower ? 0.5 * root : root;
+    double y = 0.36993545942563794 +
+               x * (1.2343684842890172 + x * (-0.9289102437909442 + x * 0.3231314465177088));
+    for (int step = 0; step < 2; ++step) {
+        const double cube = y * y * y;
+        y *= (cube + 2.0 * x) / (2.0 * cube + x);
+    }
+    return y * root;
+}
+
+// The squared ΔE*ab between `target` and the colour of compressed coordinates fx, fy, fz.
+inline double squaredDistance(const Lab& target, double fx, double fy, double fz) {
+    const double dl = target.l - (116.0 * fy - 16.0);
+    const double da = target.a - 500.0 * (fx - fy);
+    const double db = target.b - 200.0 * (fy - fz);
+    return dl * dl + da * da + db * db;
+}
+
+}  // namespace
+
+ScannedColour::ScannedColour(const Vector3& linearColour)
+    : linear(linearColour),
+      lab(labFromLinearSrgb(linearColour)),
+      luminance(luminanceOfLinearSrgb(linearColour)),
+      luminanceCubeRoot(std::cbrt(luminance)) {}
+
+RowScan::RowScan(const ComparedRows& rows, const LookupLimits& limits, Comparison comparison)
+    : rows_(rows), limits_(limits), comparison_(comparison) {
+    const std::size_t count = rows.lab.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const bool takesPart = limits.admits(rows.retardationNm[i]) &&
+                               (comparison != Comparison::anyBrightness ||
+                                rows.luminance[i] >= kLeastHueLuminance);
+        apart_.push_back(takesPart ? 0.0 : std::numeric_limits<double>::infinity());
+        lab_[0].push_back(rows.lab[i].l);
+        lab_[1].push_back(rows.lab[i].a);
+        lab_[2].push_back(rows.lab[i].b);
+        luminance_.push_back(rows.luminance[i]);
+        // A row without light is never brought to a colour's (dimmed it stays as it is, at any
+        // brightness it takes no part): 0 keeps its lanes of the scan finite.
+        const bool lit = rows.luminance[i] > 0.0;
+        inverseLuminance_.push_back(lit ? 1.0 / rows.luminance[i] : 0.0);
+        for (int c = 0; c < 3; ++c) {
+            linear_[c].push_back(rows.linear[i][c]);
+        }
+        const Vector3 xyz = multiply(linearSrgbToXyz, rows.linear[i]);
+        for (int c = 0; c < 3; ++c) {
+            ratio_[c].push_back(xyz[c] / srgbWhite[c]);
+            cubeRoot_[c].push_back(std::cbrt(ratio_[c].back()));
+        }
+        inverseLuminanceRoot_.push_back(lit ? 1.0 / std::cbrt(rows.luminance[i]) : 0.0);
+        if (comparison == Comparison::anyBrightness && takesPart) {
+            byClipping_.push_back(i);
+        }
+    }
+    const auto clipsFrom = [&](std::size_t i) {
+        return rows.luminance[i] /
+               std::max({rows.linear[i][0], rows.linear[i][1], rows.linear[i][2]});
+    };
+    std::sort(byClipping_.begin(), byClipping_.end(),
+              [&](std::size_t a, std::size_t b) { return clipsFrom(a) < clipsFrom(b); });
+    for (std::size_t i : byClipping_) {
+        clipping_.push_back(clipsFrom(i));
+    }
+}
+
+void RowScan::scan(const ScannedColour& colour, double* squared) const {
+    if (comparison_ == Comparison::asTheyAre) {
+        scanAsTheyAre(colour, squared);
+        return;
+    }
+    scanScaled(colour, squared);
+    if (comparison_ == Comparison::anyBrightness) {
+        scanClipped(colour, squared);
+    }
+}
+
+// At any brightness, the rows with a channel clipped (a little beyond, for the rounding of the
+// luminance they clip from) anew from their clipped light.
+__attribute__((target_clones("avx2", "default"))) void RowScan::scanClipped(
+    const ScannedColour& colour, double* __restrict squared) const {
+    std::size_t clipped = 0;
+    while (clipped < clipping_.size() && clipping_[clipped] <= colour.luminance * (1.0 + 1e-9)) {
+        ++clipped;
+    }
+    const std::size_t* __restrict rows = byClipping_.data();
+    const double* __restrict inverse = inverseLuminance_.data();
+    const double* __restrict red = linear_[0].data();
+    const double* __restrict green = linear_[1].data();
+    const double* __restrict blue = linear_[2].data();
+    const Lab target = colour.lab;
+    const double y = colour.luminance;
+    double m[3][3];
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            m[r][c] = linearSrgbToXyz[r][c] / srgbWhite[r];
+        }
+    }
+    for (std::size_t k = 0; k < clipped; ++k) {
+        const std::size_t i = rows[k];
+        const double scale = y * inverse[i];
+        const double lr = std::min(1.0, red[i] * scale);
+        const double lg = std::min(1.0, green[i] * scale);
+        const double lb = std::min(1.0, blue[i] * scale);
+        double f[3];
+        for (int c = 0; c < 3; ++c) {
+            const double t = m[c][0] * lr + m[c][1] * lg + m[c][2] * lb;
+            const double root = cubeRootAboveKnee(t);
+            f[c] = t > kKnee ? root : t * kLineSlope + kLineOffset;
+        }
+        squared[i] = squaredDistance(target, f[0], f[1], f[2]);
+    }
+}
+
+__attribute__((target_clones("avx2", "default"))) void RowScan::scanAsTheyAre(
+    const ScannedColour& colour, double* __restrict squared) const {
+    const std::size_t count = size();
+    const double* __restrict l = lab_[0].data();
+    const double* __restrict a = lab_[1].data();
+    const double* __restrict b = lab_[2].data();
+    const double* __restrict apart = apart_.data();
+    const Lab target = colour.lab;
+    for (std::size_t i = 0; i < count; ++i) {
+        const double dl = target.l - l[i];
+        const double da = target.a - a[i];
+        const double db = target.b - b[i];
+        squared[i] = dl * dl + da * da + db * db + apart[i];
+    }
+}
+
+// Dimmed, the rows brighter than the colour are brought to its luminance; at any brightness all
+// are (those clipped are then worked out anew).
+__attribute__((target_clones("avx2", "default"))) void RowScan::scanScaled(
+    const ScannedColour& colour, double* __restrict squared) const {
+    const std::size_t count = size();
+    const double* __restrict l = lab_[0].data();
+    const double* __restrict a = lab_[1].data();
+    const double* __restrict b = lab_[2].data();
+    const double* __restrict apart = apart_.data();
+    const double* __restrict luminance = luminance_.data();
+    const double* __restrict inverse = inverseLuminance_.data();
+    const double* __restrict inverseRoot = inverseLuminanceRoot_.data();
+    const double* __restrict tx = ratio_[0].data();
+    const double* __restrict ty = ratio_[1].data();
+    const double* __restrict tz = ratio_[2].data();
+    const double* __restrict gx = cubeRoot_[0].data();
+    const double* __restrict gy = cubeRoot_[1].data();
+    const double* __restrict gz = cubeRoot_[2].data();
+    const Lab target = colour.lab;
+    const double y = colour.luminance;
+    const double root = colour.luminanceCubeRoot;
+    // Rows brighter than this are brought to the colour's luminance.
+    const double dimmedFrom =
+        comparison_ == Comparison::anyBrightness ? -std::numeric_limits<double>::infinity() : y;
+    for (std::size_t i = 0; i < count; ++i) {
+        // Everything loaded and worked out on both sides of each choice, so that the choices are
+        // blends of vectors.
+        const double scale = y * inverse[i];
+        const double scaleRoot = root * inverseRoot[i];
+        const double x = tx[i] * scale;
+        const double yy = ty[i] * scale;
+        const double z = tz[i] * scale;
+        const double rootX = gx[i] * scaleRoot;
+        const double rootY = gy[i] * scaleRoot;
+        const double rootZ = gz[i] * scaleRoot;
+        const double fx = x > kKnee ? rootX : x * kLineSlope + kLineOffset;
+        const double fy = yy > kKnee ? rootY : yy * kLineSlope + kLineOffset;
+        const double fz = z > kKnee ? rootZ : z * kLineSlope + kLineOffset;
+        const double rowL = l[i];
+        const double rowA = a[i];
+        const double rowB = b[i];
+        const bool scaled = luminance[i] > dimmedFrom;
+        const double rl = scaled ? 116.0 * fy - 16.0 : rowL;
+        const double ra = scaled ? 500.0 * (fx - fy) : rowA;
+        const double rb = scaled ? 200.0 * (fy - fz) : rowB;
+        const double dl = target.l - rl;
+        const double da = target.a - ra;
+        const double db = target.b - rb;
+        squared[i] = dl * dl + da * da + db * db + apart[i];
+    }
+}
+
+double RowScan::exact(const ScannedColour& colour, std::size_t row) const {
+    return rowDistance(colour.lab, colour.luminance, rows_, row, limits_, comparison_);
+}
+
+ScannedDistances::ScannedDistances(const RowScan& scan, const ScannedColour& colour)
+    : BoundedDistances(scan.size(), kScanTolerance),
+      scan_(scan),
+      colour_(colour),
+      exact_() {
+    scan.scan(colour, squared_.get());
+}
+
+double ScannedDistances::exact(std::size_t row) const {
+    for (const auto& [known, distance] : exact_) {
+        if (known == row) {
+            return distance;
+        }
+    }
+    exact_.emplace_back(row, scan_.exact(colour_, row));
+    return exact_.back().second;
+}
+
+PairDistances::PairDistances(const ScannedDistances& plain, const ScannedDistances& adding,
+                             const ScannedDistances& subtracting)
+    : BoundedDistances(plain.size(), 2.0 * kScanTolerance),
+      plain_(plain),
+      adding_(adding),
+      subtracting_(subtracting) {
+    // Each hypotenuse moves by at most √2 times its legs' tolerance.
+    const std::size_t count = size();
+    const double* __restrict p = plain.squaredApproximations();
+    const double* __restrict a = adding.squaredApproximations();
+    const double* __restrict s = subtracting.squaredApproximations();
+    double* __restrict pair = squared_.get();
+    for (std::size_t i = 0; i < count; ++i) {
+        pair[i] = p[i] + std::min(a[i], s[i]);
+    }
+}
+
+double PairDistances::adding(std::size_t row) const {
+    return std::hypot(plain_.exact(row), adding_.exact(row));
+}
+
+double PairDistances::subtracting(std::size_t row) const {
+    return std::hypot(plain_.exact(row), subtracting_.exact(row));
+}
+
+double PairDistances::exact(std::size_t row) const {
+    return std::min(adding(row), subtracting(row));
+}
+
+}  // namespace mavo

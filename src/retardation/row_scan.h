@@ -1,0 +1,98 @@
+// Every row's distance from one colour after another, fast: what does not depend on the colour is
+// worked out once per chart. Scaling a row's light by s scales its XYZ by s, so above the knee of
+// CIELAB each compressed coordinate only takes the factor cbrt(s): a row brought to the colour's
+// luminance costs one cube root per colour instead of three per row. The distances found so lie
+// within kScanTolerance of linearRowDistances', which a search asks for where that is too coarse.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+#include "colorimetry/colour_difference.h"
+#include "colorimetry/vector3.h"
+#include "retardation/place_search.h"
+#include "retardation/retardation_lookup.h"
+
+namespace mavo {
+
+// Far more than the rounding of the scan's few operations on numbers below 10^3 (some 10^-12).
+constexpr double kScanTolerance = 1e-6;
+
+// The colour a scan compares, with what every row's distance needs of it.
+struct ScannedColour {
+    explicit ScannedColour(const Vector3& linear);
+    Vector3 linear;
+    Lab lab;
+    double luminance;
+    double luminanceCubeRoot;
+};
+
+class RowScan {
+public:
+    RowScan(const ComparedRows& rows, const LookupLimits& limits, Comparison comparison);
+    std::size_t size() const { return rows_.lab.size(); }
+    // Every row's distance from `colour` within kScanTolerance (infinite, exactly, where the row
+    // takes no part), squared, into `squared` (size() of them).
+    void scan(const ScannedColour& colour, double* squared) const;
+    // One row's distance as linearRowDistances computes it.
+    double exact(const ScannedColour& colour, std::size_t row) const;
+
+private:
+    void scanAsTheyAre(const ScannedColour& colour, double* squared) const;
+    void scanScaled(const ScannedColour& colour, double* squared) const;
+    void scanClipped(const ScannedColour& colour, double* squared) const;
+
+    ComparedRows rows_;
+    LookupLimits limits_;
+    Comparison comparison_;
+    // Per row, each in a plane of its own so that the scan runs over them in vectors: 0 where
+    // the row takes part, infinity where not; CIELAB; luminance and its reciprocal; XYZ over the
+    // white's and their cube roots; 1 / cbrt(luminance).
+    std::vector<double> apart_;
+    std::array<std::vector<double>, 3> lab_;
+    std::vector<double> luminance_;
+    std::vector<double> inverseLuminance_;
+    std::array<std::vector<double>, 3> linear_;
+    std::array<std::vector<double>, 3> ratio_;
+    std::array<std::vector<double>, 3> cubeRoot_;
+    std::vector<double> inverseLuminanceRoot_;
+    // At any brightness: the rows by the luminance from which on a channel clips (its luminance
+    // over its largest channel), least first, with that luminance.
+    std::vector<std::size_t> byClipping_;
+    std::vector<double> clipping_;
+};
+
+// One colour's distances from one scan's rows, the exact ones worked out once each.
+class ScannedDistances : public BoundedDistances {
+public:
+    ScannedDistances(const RowScan& scan, const ScannedColour& colour);
+    double exact(std::size_t row) const override;
+
+private:
+    const RowScan& scan_;
+    const ScannedColour& colour_;
+    // The rows worked out so far, and their distances: a search asks for a few.
+    mutable std::vector<std::pair<std::size_t, double>> exact_;
+};
+
+// A pair's distances, as a map matches a colour seen without and with the plate: per row the
+// better sense of the plate, each sense's distance the hypotenuse of the two colours'.
+class PairDistances : public BoundedDistances {
+public:
+    PairDistances(const ScannedDistances& plain, const ScannedDistances& adding,
+                  const ScannedDistances& subtracting);
+    double exact(std::size_t row) const override;
+    // The row's distance with the plate adding, subtracting, and without it.
+    double adding(std::size_t row) const;
+    double subtracting(std::size_t row) const;
+    double plain(std::size_t row) const { return plain_.exact(row); }
+
+private:
+    const ScannedDistances& plain_;
+    const ScannedDistances& adding_;
+    const ScannedDistances& subtracting_;
+};
+
+}  // namespace mavo
