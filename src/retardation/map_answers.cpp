@@ -210,20 +210,10 @@ PixelAnswer RecentAnswers::answer(ColourKey plain, ColourKey withPlate) {
     return slot.answer;
 }
 
-PixelKeys pixelKeys(const MapCalibration& calibration, const unsigned* levels,
-                    const unsigned* flat, const unsigned* withPlate) {
-    PixelKeys keys{calibration.plain.key(levels, flat), 0, calibration.plain.clipped(levels)};
-    if (calibration.withPlate) {
-        keys.withPlate = calibration.withPlate->key(withPlate, flat);
-        keys.clipped = keys.clipped || calibration.withPlate->clipped(withPlate);
-    }
-    return keys;
-}
-
-PixelAnswer answerPixel(RecentAnswers& answers, const PixelKeys& keys, bool pairs, bool brief) {
-    PixelAnswer answer = pairs   ? answers.answer(keys.plain, keys.withPlate)
-                         : brief ? answers.shared().brief(keys.plain)
-                                 : answers.answer(keys.plain);
+PixelAnswer answerPixel(RecentAnswers& answers, const PixelKeys& keys, AnswerDetail detail) {
+    PixelAnswer answer = answers.shared().pairs() ? answers.answer(keys.plain, keys.withPlate)
+                         : detail == AnswerDetail::rowAndFlags ? answers.shared().brief(keys.plain)
+                                                               : answers.answer(keys.plain);
     if (keys.clipped) {
         answer.flags |= kClippedPixel;
     }

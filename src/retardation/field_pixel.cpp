@@ -1,0 +1,130 @@
+// The pixel pipeline: levels to shares, a stage series fitted, the key answered and flagged.
+#include "retardation/field_pixel.h"
+
+#include <algorithm>
+#include <array>
+
+#include "colorimetry/colour_difference.h"
+#include "retardation/exposure.h"
+
+namespace mavo {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// The least-squares coefficients of y in the basis 1, cos 4θ, sin 4θ (normal equations solved
+// by Cramer's rule; three distinct angles modulo 90° make them regular).
+std::array<double, 3> harmonicFit(const std::vector<double>& y, const std::vector<double>& theta) {
+    double m[3][3] = {};
+    double b[3] = {};
+    for (std::size_t i = 0; i < y.size(); ++i) {
+        const double basis[3] = {1.0, std::cos(4.0 * theta[i]), std::sin(4.0 * theta[i])};
+        for (int r = 0; r < 3; ++r) {
+            b[r] += basis[r] * y[i];
+            for (int c = 0; c < 3; ++c) {
+                m[r][c] += basis[r] * basis[c];
+            }
+        }
+    }
+    const auto det = [](const double a[3][3]) {
+        return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
+               a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+               a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+    };
+    const double whole = det(m);
+    std::array<double, 3> coefficients{};
+    for (int k = 0; k < 3; ++k) {
+        double replaced[3][3];
+        for (int r = 0; r < 3; ++r) {
+            for (int c = 0; c < 3; ++c) {
+                replaced[r][c] = c == k ? b[r] : m[r][c];
+            }
+        }
+        coefficients[k] = whole != 0.0 ? det(replaced) / whole : 0.0;
+    }
+    return coefficients;
+}
+
+}  // namespace
+
+StageFit fitStageSeries(const std::vector<Vector3>& shares, const std::vector<double>& stageDeg) {
+    const std::size_t n = shares.size();
+    std::vector<double> theta(n);
+    std::vector<double> summed(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        theta[i] = (stageDeg[i] - stageDeg.front()) * kPi / 180.0;
+        summed[i] = shares[i][0] + shares[i][1] + shares[i][2];
+    }
+    // I = S/2 − (S/2)·cos(4θ − 4τ): the cosine's and sine's coefficients are −(S/2)·cos 4τ and
+    // −(S/2)·sin 4τ.
+    const std::array<double, 3> a = harmonicFit(summed, theta);
+    const double tau = 0.25 * std::atan2(-a[2], -a[1]);
+    std::vector<double> curve(n);
+    double curveSquared = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double s = std::sin(2.0 * (theta[i] - tau));
+        curve[i] = s * s;
+        curveSquared += curve[i] * curve[i];
+    }
+    StageFit fit;
+    for (int c = 0; c < 3; ++c) {
+        double along = 0.0;
+        for (std::size_t i = 0; i < n; ++i) {
+            along += shares[i][c] * curve[i];
+        }
+        fit.diagonal[c] = curveSquared > 0.0 ? std::max(0.0, along / curveSquared) : 0.0;
+    }
+    const double amplitude = fit.diagonal[0] + fit.diagonal[1] + fit.diagonal[2];
+    double residual = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        residual += (summed[i] - amplitude * curve[i]) * (summed[i] - amplitude * curve[i]);
+    }
+    const bool dark = luminanceOfLinearSrgb(fit.diagonal) < kLeastHueLuminance;
+    if (!dark && std::sqrt(residual / static_cast<double>(n)) <= kPoorStageFit * amplitude) {
+        const double degrees = tau * 180.0 / kPi;
+        fit.extinctionDeg = degrees < 0.0 ? degrees + 90.0 : degrees;
+    }
+    return fit;
+}
+
+PixelPipeline::PixelPipeline(const FieldCalibration& calibration, const MapAnswers& answers)
+    : calibration_(calibration), recent_(answers) {}
+
+FieldPixel PixelPipeline::measure(const FieldLevels& levels) {
+    FieldPixel pixel;
+    bool clipped = false;
+    if (levels.images.size() == 1) {
+        pixel.share = calibration_.plain.share(levels.images.front(), levels.flat);
+        clipped = calibration_.plain.clipped(levels.images.front());
+    } else {
+        shares_.resize(levels.images.size());
+        for (std::size_t i = 0; i < levels.images.size(); ++i) {
+            shares_[i] = calibration_.plain.share(levels.images[i], levels.flat);
+            clipped = clipped || calibration_.plain.clipped(levels.images[i]);
+        }
+        const StageFit fit = fitStageSeries(shares_, calibration_.stageDeg);
+        pixel.share = fit.diagonal;
+        pixel.extinctionDeg = fit.extinctionDeg;
+    }
+    pixel.keys = {calibration_.quantiser.key(pixel.share), 0, clipped};
+    if (calibration_.withPlate) {
+        pixel.keys.withPlate = calibration_.withPlate->key(levels.withPlate, levels.flat);
+        pixel.keys.clipped = clipped || calibration_.withPlate->clipped(levels.withPlate);
+    }
+    return pixel;
+}
+
+void PixelPipeline::answer(FieldPixel& pixel, AnswerDetail detail) {
+    pixel.answer = answerPixel(recent_, pixel.keys, detail);
+}
+
+Vector3 PixelPipeline::lightOf(const Vector3& share, const FieldLevels& levels) const {
+    Vector3 light{};
+    for (int c = 0; c < 3; ++c) {
+        light[c] = share[c] * (calibration_.openField ? calibration_.openField->linear(levels.flat[c])
+                                                      : calibration_.white[c]);
+    }
+    return light;
+}
+
+}  // namespace mavo
