@@ -1,7 +1,8 @@
 // The map of a photograph (or a stage series) as a libvips image that is computed tile by tile as
 // it is saved: a custom generate function on every thread libvips runs, each pixel answered by the
-// pixel pipeline through the shared table of answers, the statistics counted on the way. A source that fails to read in any thread
-// is remembered, so that the run fails with the file's name however the save goes on.
+// pixel pipeline through the shared table of answers, the statistics counted on the way. A source
+// that fails to read in any thread is remembered, so that the run fails with the file's name
+// however the save goes on.
 #pragma once
 
 #include <memory>

@@ -121,8 +121,9 @@ void PixelPipeline::answer(FieldPixel& pixel, AnswerDetail detail) {
 Vector3 PixelPipeline::lightOf(const Vector3& share, const FieldLevels& levels) const {
     Vector3 light{};
     for (int c = 0; c < 3; ++c) {
-        light[c] = share[c] * (calibration_.openField ? calibration_.openField->linear(levels.flat[c])
-                                                      : calibration_.white[c]);
+        light[c] =
+            share[c] * (calibration_.openField ? calibration_.openField->linear(levels.flat[c])
+                                               : calibration_.white[c]);
     }
     return light;
 }
