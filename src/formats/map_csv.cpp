@@ -70,7 +70,7 @@ void writeMapCsv(const MapSources& sources, const MapAnswers& answers, const Pix
                  // The header goes with the first row: a file that cannot be read gives nothing.
                  std::string text = y != rect.y ? "" : withPlate ? kPairHeader : kHeader;
                  for (int i = 0; i < rect.width; ++i) {
-                     levelsAt(sources, rows, i, levels);
+                     levelsAt(sources, rows, rect.x, rect.x + i, y, levels);
                      const PixelAnswer answer =
                          pipeline.answer(levels, AnswerDetail::whole).answer;
                      statistics.add(answer);

@@ -30,6 +30,7 @@ struct PhotoMap::Shared {
 namespace {
 
 constexpr int kPrefetchPixels = 24;
+constexpr double kPi = 3.14159265358979323846;
 
 struct Sequence {
     std::vector<VipsRegion*> regions;
@@ -112,7 +113,8 @@ int generateRows(VipsRegion* out, void* s, void* a) {
         sequence->levelsOfRow.resize(static_cast<std::size_t>(rect.width));
         sequence->pixels.resize(static_cast<std::size_t>(rect.width));
         for (int x = 0; x < rect.width; ++x) {
-            levelsAt(shared->sources, sequence->levels, x, sequence->levelsOfRow[x]);
+            levelsAt(shared->sources, sequence->levels, rect.left, rect.left + x, y,
+                     sequence->levelsOfRow[x]);
             sequence->pixels[x] = sequence->pipeline.measure(sequence->levelsOfRow[x]);
         }
         VipsPel* row = VIPS_REGION_ADDR(out, rect.left, y);
@@ -162,6 +164,21 @@ int generate(VipsRegion* out, void* s, void* a, void*, gboolean*) {
     }
 }
 
+// Whether the i-th photograph of a stage series, turned back, reaches the pixel (x, y): the point
+// it shows there came from within its own frame.
+bool reaches(const MapSources& sources, std::size_t i, int x, int y) {
+    if (!sources.stageCentre) {
+        return true;
+    }
+    const double radians = (sources.stageDeg[i] - sources.stageDeg.front()) * kPi / 180.0;
+    const double dx = x + 0.5 - (*sources.stageCentre)[0];
+    const double dy = y + 0.5 - (*sources.stageCentre)[1];
+    const double fromX = (*sources.stageCentre)[0] + std::cos(radians) * dx - std::sin(radians) * dy;
+    const double fromY = (*sources.stageCentre)[1] + std::sin(radians) * dx + std::cos(radians) * dy;
+    return fromX >= 0.0 && fromY >= 0.0 && fromX < sources.image->width &&
+           fromY < sources.image->height;
+}
+
 }  // namespace
 
 std::vector<const Photograph*> readOrder(const MapSources& sources) {
@@ -175,13 +192,14 @@ std::vector<const Photograph*> readOrder(const MapSources& sources) {
     return order;
 }
 
-void levelsAt(const MapSources& sources, const std::vector<std::vector<unsigned>>& rows, int x,
-              FieldLevels& levels) {
-    const std::size_t at = 3 * static_cast<std::size_t>(x);
+void levelsAt(const MapSources& sources, const std::vector<std::vector<unsigned>>& rows, int x0,
+              int x, int y, FieldLevels& levels) {
+    const std::size_t at = 3 * static_cast<std::size_t>(x - x0);
     levels.images.clear();
     std::size_t next = 0;
     for (std::size_t i = 0; i <= sources.turned.size(); ++i) {
-        levels.images.push_back(&rows[next++][at]);
+        const unsigned* pixel = &rows[next++][at];
+        levels.images.push_back(i == 0 || reaches(sources, i, x, y) ? pixel : nullptr);
     }
     levels.flat = sources.flat != nullptr ? &rows[next++][at] : nullptr;
     levels.withPlate = sources.withPlate != nullptr ? &rows[next++][at] : nullptr;

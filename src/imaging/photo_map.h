@@ -5,6 +5,7 @@
 // however the save goes on.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -25,6 +26,7 @@ struct MapSources {
     const Photograph* image = nullptr;
     std::vector<const Photograph*> turned;
     std::vector<double> stageDeg;  // of image, then of each of turned; empty for one photograph
+    std::optional<std::array<double, 2>> stageCentre;  // turned back about it; none: in register
     const Photograph* flat = nullptr;
     const Photograph* withPlate = nullptr;
     std::optional<Vector3> white;
@@ -32,10 +34,11 @@ struct MapSources {
 
 // The sources in the one order they are read in: image, turned, flat, withPlate.
 std::vector<const Photograph*> readOrder(const MapSources& sources);
-// One pixel's levels, column `x` of rows read in readOrder, into `levels` (whose room is kept
-// from pixel to pixel).
-void levelsAt(const MapSources& sources, const std::vector<std::vector<unsigned>>& rows, int x,
-              FieldLevels& levels);
+// The levels of the pixel (x, y), from rows read in readOrder from column x0, into `levels`
+// (whose room is kept from pixel to pixel). A turned photograph that does not reach the pixel
+// (it lay beyond that photograph's edge) has no levels there.
+void levelsAt(const MapSources& sources, const std::vector<std::vector<unsigned>>& rows, int x0,
+              int x, int y, FieldLevels& levels);
 
 // The calibration that the sources' bit depths call for.
 FieldCalibration calibrationOf(const MapSources& sources);

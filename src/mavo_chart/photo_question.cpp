@@ -23,9 +23,6 @@ constexpr double kLargestMarginDeltaE = 50.0;
 // Gaussian of this σ averages some 50 pixels' noise away and leaves the lighting.
 constexpr double kOpenFieldSmoothingPixels = 2.0;
 
-// Stage angles closer than this modulo 90° count as one.
-constexpr double kLeastStageStepDeg = 1.0;
-
 }  // namespace
 
 double marginOf(const std::string& text) {
@@ -144,7 +141,7 @@ PlotFile plotFileOf(const std::string& path, const std::string& what, bool stand
 }
 
 MapSources OpenedPhotos::sources() const {
-    MapSources sources{&image, {}, stageDeg, flat ? &*flat : nullptr,
+    MapSources sources{&image,   {}, stageDeg, stageCentre, flat ? &*flat : nullptr,
                        withPlate ? &*withPlate : nullptr, white};
     for (const Photograph& photo : turned) {
         sources.turned.push_back(&photo);
@@ -172,19 +169,10 @@ std::vector<std::string> imagePathsOf(const std::vector<std::string>& operands,
                          " angles for " + std::to_string(operands.size()) +
                          " images: give one angle per image");
     }
-    std::vector<double> distinct;
-    for (double angle : values.stageDeg) {
-        const double folded = angle - 90.0 * std::floor(angle / 90.0);
-        if (std::none_of(distinct.begin(), distinct.end(), [&](double other) {
-                const double apart = std::fabs(folded - other);
-                return std::min(apart, 90.0 - apart) < kLeastStageStepDeg;
-            })) {
-            distinct.push_back(folded);
-        }
-    }
-    if (distinct.size() < 3) {
+    const int distinct = distinctStageAngles(values.stageDeg);
+    if (distinct < kLeastStageAngles) {
         throw UsageError("a stage series needs at least three stage angles distinct modulo 90 "
-                         "degrees, not " + std::to_string(distinct.size()) +
+                         "degrees, not " + std::to_string(distinct) +
                          ": an extinction repeats every 90");
     }
     return operands;
@@ -192,8 +180,14 @@ std::vector<std::string> imagePathsOf(const std::vector<std::string>& operands,
 
 OpenedPhotos openPhotos(const std::vector<std::string>& imagePaths, const PhotoValues& values,
                         const std::optional<std::string>& withPlatePath) {
-    OpenedPhotos photos{openPhotograph(imagePaths.front(), "the image"), {}, values.stageDeg,
-                        std::nullopt, std::nullopt, std::nullopt, false};
+    OpenedPhotos photos{openPhotograph(imagePaths.front(), "the image"),
+                        {},
+                        values.stageDeg,
+                        values.stageCentre,
+                        std::nullopt,
+                        std::nullopt,
+                        std::nullopt,
+                        false};
     for (std::size_t i = 1; i < imagePaths.size(); ++i) {
         photos.turned.push_back(openPhotograph(imagePaths[i], "the image"));
         Photograph& photo = photos.turned.back();

@@ -68,6 +68,7 @@ struct OpenedPhotos {
     Photograph image;
     std::vector<Photograph> turned;
     std::vector<double> stageDeg;
+    std::optional<std::array<double, 2>> stageCentre;
     std::optional<Photograph> flat;
     std::optional<Photograph> withPlate;
     std::optional<Vector3> white;

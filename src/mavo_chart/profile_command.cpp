@@ -127,7 +127,7 @@ std::vector<FieldPixel> pixelsAt(const OpenedPhotos& photos, const MapAnswers& a
              [&](int y, const std::vector<std::vector<unsigned>>& rows) {
                  for (std::size_t i = 0; i < points.size(); ++i) {
                      if (points[i].y == y) {
-                         levelsAt(sources, rows, points[i].x - left, levels);
+                         levelsAt(sources, rows, left, points[i].x, y, levels);
                          pixels[i] = pipeline.answer(levels, AnswerDetail::whole);
                      }
                  }

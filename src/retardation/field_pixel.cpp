@@ -47,12 +47,27 @@ std::array<double, 3> harmonicFit(const std::vector<double>& y, const std::vecto
 
 }  // namespace
 
-StageFit fitStageSeries(const std::vector<Vector3>& shares, const std::vector<double>& stageDeg) {
+int distinctStageAngles(const std::vector<double>& stageDeg) {
+    std::vector<double> distinct;
+    for (double angle : stageDeg) {
+        const double folded = angle - 90.0 * std::floor(angle / 90.0);
+        if (std::none_of(distinct.begin(), distinct.end(), [&](double other) {
+                const double apart = std::fabs(folded - other);
+                return std::min(apart, 90.0 - apart) < 1.0;
+            })) {
+            distinct.push_back(folded);
+        }
+    }
+    return static_cast<int>(distinct.size());
+}
+
+StageFit fitStageSeries(const std::vector<Vector3>& shares, const std::vector<double>& stageDeg,
+                        double firstDeg) {
     const std::size_t n = shares.size();
     std::vector<double> theta(n);
     std::vector<double> summed(n);
     for (std::size_t i = 0; i < n; ++i) {
-        theta[i] = (stageDeg[i] - stageDeg.front()) * kPi / 180.0;
+        theta[i] = (stageDeg[i] - firstDeg) * kPi / 180.0;
         summed[i] = shares[i][0] + shares[i][1] + shares[i][2];
     }
     // I = S/2 − (S/2)·cos(4θ − 4τ): the cosine's and sine's coefficients are −(S/2)·cos 4τ and
@@ -97,14 +112,24 @@ FieldPixel PixelPipeline::measure(const FieldLevels& levels) {
         pixel.share = calibration_.plain.share(levels.images.front(), levels.flat);
         clipped = calibration_.plain.clipped(levels.images.front());
     } else {
-        shares_.resize(levels.images.size());
+        shares_.clear();
+        angles_.clear();
         for (std::size_t i = 0; i < levels.images.size(); ++i) {
-            shares_[i] = calibration_.plain.share(levels.images[i], levels.flat);
-            clipped = clipped || calibration_.plain.clipped(levels.images[i]);
+            if (levels.images[i] != nullptr) {
+                shares_.push_back(calibration_.plain.share(levels.images[i], levels.flat));
+                angles_.push_back(calibration_.stageDeg[i]);
+                clipped = clipped || calibration_.plain.clipped(levels.images[i]);
+            }
         }
-        const StageFit fit = fitStageSeries(shares_, calibration_.stageDeg);
-        pixel.share = fit.diagonal;
-        pixel.extinctionDeg = fit.extinctionDeg;
+        if (angles_.size() == levels.images.size() ||
+            distinctStageAngles(angles_) >= kLeastStageAngles) {
+            const StageFit fit = fitStageSeries(shares_, angles_, calibration_.stageDeg.front());
+            pixel.share = fit.diagonal;
+            pixel.extinctionDeg = fit.extinctionDeg;
+        } else {
+            // Too few photographs reach the pixel to fit: no light is known there (black).
+            pixel.share = {NAN, NAN, NAN};
+        }
     }
     pixel.keys = {calibration_.quantiser.key(pixel.share), 0, clipped};
     if (calibration_.withPlate) {

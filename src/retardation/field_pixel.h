@@ -15,7 +15,8 @@
 namespace mavo {
 
 // One pixel's levels (three each, widened) in the photographs of a field; null where a photograph
-// is not given. `images` holds one photograph, or the photographs of a stage series in order.
+// is not given. `images` holds one photograph, or the photographs of a stage series in order
+// (null for one that does not reach the pixel).
 struct FieldLevels {
     std::vector<const unsigned*> images;
     const unsigned* flat = nullptr;
@@ -42,8 +43,15 @@ struct StageFit {
     Vector3 diagonal{};
     double extinctionDeg = NAN;
 };
-// The fit is linear in the basis 1, cos 4θ, sin 4θ; τ comes from the summed channels.
-StageFit fitStageSeries(const std::vector<Vector3>& shares, const std::vector<double>& stageDeg);
+// The fit is linear in the basis 1, cos 4θ, sin 4θ; τ comes from the summed channels. Needs
+// kLeastStageAngles distinct angles.
+constexpr int kLeastStageAngles = 3;
+// The number of angles distinct modulo 90° (closer than 1° count as one): an extinction repeats
+// every 90°.
+int distinctStageAngles(const std::vector<double>& stageDeg);
+// The angles count from `firstDeg`, the first photograph's.
+StageFit fitStageSeries(const std::vector<Vector3>& shares, const std::vector<double>& stageDeg,
+                        double firstDeg);
 
 // A fit whose residual is more than this share of its amplitude (root mean square against S),
 // or whose modulation is less than this share of its mean, tells no extinction angle.
@@ -79,7 +87,8 @@ public:
 private:
     const FieldCalibration& calibration_;
     RecentAnswers recent_;
-    std::vector<Vector3> shares_;  // of a stage series, kept between pixels
+    std::vector<Vector3> shares_;  // of a stage series' photographs that reach the pixel
+    std::vector<double> angles_;   // and their stage angles, kept between pixels
 };
 
 }  // namespace mavo

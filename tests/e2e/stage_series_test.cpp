@@ -140,6 +140,78 @@ TEST(StageSeries, FourAnglesReadEveryGrainAndItsExtinctionWhateverItsAzimuth) {
     EXPECT_GT(checked, 200);
 }
 
+// Where the stage itself turned, each photograph is turned back about its centre: the grains that
+// every photograph shows (within the circle the turn keeps in the frame) read as in register, and
+// without the centre the series is out of register and reads wrong.
+TEST(StageSeries, AStageTurnedAboutItsCentreIsTurnedBack) {
+    TempDir dir;
+    const ProgramRun section = runProgram({THIN_SECTION_BINARY,
+                                           "--size",
+                                           "400x300",
+                                           "--grains",
+                                           "60",
+                                           "--seed",
+                                           "11",
+                                           "--noise",
+                                           "2",
+                                           "--stage",
+                                           "0,22.5,45,67.5",
+                                           "--stage-centre",
+                                           "200,150",
+                                           "--photo",
+                                           dir.path() + "/s.png",
+                                           "--open",
+                                           dir.path() + "/open.png",
+                                           "--truth",
+                                           dir.path() + "/truth.csv",
+                                           "--labels",
+                                           dir.path() + "/labels.png"});
+    ASSERT_EQ(section.status, 0) << section.errors;
+    int width = 0, height = 0;
+    const std::vector<std::uint16_t> labels =
+        readLabelImage(dir.path() + "/labels.png", width, height);
+    std::vector<bool> outside(65536, false);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const double dx = x + 0.5 - 200.0, dy = y + 0.5 - 150.0;
+            if (std::hypot(dx, dy) > 148.0) {
+                outside[labels[static_cast<std::size_t>(y) * width + x]] = true;
+            }
+        }
+    }
+    std::vector<TruthGrain> inside;
+    for (const TruthGrain& grain : readTruth(dir.path() + "/truth.csv")) {
+        if (!outside[grain.id]) {
+            inside.push_back(grain);
+        }
+    }
+    ScoreQuestion question;
+    question.leastSin2TwoTau = 0.0;
+    question.leastRetardationNm = 50.0;
+    for (const bool turnedBack : {true, false}) {
+        SCOPED_TRACE(turnedBack ? "turned back" : "as taken");
+        // A file of its own each: libvips keeps a file it has read.
+        const std::string output = dir.path() + (turnedBack ? "/back.tif" : "/taken.tif");
+        std::vector<std::string> line =
+            joinedWith(joinedWith({"map"}, seriesOf(dir.path(), kAngles)),
+                       {"--stage", "0,22.5,45,67.5", "--flat", dir.path() + "/open.png",
+                        "--illuminant", "a", "--output", output});
+        if (turnedBack) {
+            line = joinedWith(line, {"--stage-centre", "200,150"});
+        }
+        const ChartRun run = runChart(line);
+        ASSERT_EQ(run.status, 0) << run.errors;
+        const Score score =
+            scoreRetardation(readFloatImage(output, width, height), labels, inside, question);
+        EXPECT_GE(score.grains.size(), 15u);
+        if (turnedBack) {
+            EXPECT_GE(score.share(), 0.95) << score.within << " of " << score.grains.size();
+        } else {
+            EXPECT_LT(score.share(), 0.5) << score.within << " of " << score.grains.size();
+        }
+    }
+}
+
 // The same pixels answered alike: map's CSV and TIFF, and profile's samples along a line (the
 // colour it compares is the one map answers: where both find one row, the same distance; the
 // samples map finds dark are left out), for every way of giving a field.
