@@ -309,8 +309,9 @@ INSTANTIATE_TEST_SUITE_P(Fields, PixelPipelineAgreement,
                                     (info.param.stageSeries ? "Series" : "One");
                          });
 
-// A series that cannot be fitted is refused with one line and status 2, and nothing is written.
-TEST(StageSeries, ASeriesThatCannotBeFittedIsRefused) {
+// A series that cannot be fitted, and an output onto one of its images, are refused with one line
+// and status 2, and nothing is written.
+TEST(StageSeries, ASeriesThatCannotBeFittedOrAnOutputOntoItIsRefused) {
     TempDir dir;
     photograph(dir.path(), "120x90", 8, 3, kAngles);
     const std::string other = dir.path() + "/other";
@@ -330,6 +331,7 @@ TEST(StageSeries, ASeriesThatCannotBeFittedIsRefused) {
         {{a, "--extinction", dir.path() + "/ext.tif"}, "--extinction needs a stage series"},
         {{a, b, c, "--stage", "0,22.5,45", "--extinction", dir.path() + "/ext.png"},
          "--extinction writes a TIFF"},
+        {{a, b, c, "--stage", "0,22.5,45", "--brightest", c}, "is the image"},
     };
     for (const auto& refused : kCases) {
         SCOPED_TRACE(refused.reason);
@@ -338,10 +340,11 @@ TEST(StageSeries, ASeriesThatCannotBeFittedIsRefused) {
             std::vector<std::string> line = joinedWith({command}, refused.line);
             if (std::string(command) == "map") {
                 line = joinedWith(line, {"--output", dir.path() + "/map.tif"});
-            } else if (std::find(line.begin(), line.end(), "--extinction") == line.end()) {
+            } else if (std::find(line.begin(), line.end(), "--extinction") == line.end() &&
+                       std::find(line.begin(), line.end(), "--brightest") == line.end()) {
                 line = joinedWith(line, {"--from", "1,1", "--to", "50,50"});
             } else {
-                continue;  // profile takes no --extinction
+                continue;  // profile takes no --extinction or --brightest
             }
             expectRefusal(runChart(line), refused.reason);
             EXPECT_FALSE(fs::exists(dir.path() + "/map.tif"));
