@@ -284,12 +284,14 @@ PhotoCharts photoCharts(const PhotoValues& values, bool pairs) {
         throw UsageError("--flat and --white both give the open field: give one");
     }
     PhotoCharts charts{{}, std::nullopt, {values.limits, values.comparison, values.marginDeltaE}};
-    if (!values.stageDeg.empty() && values.comparison == Comparison::dimmed) {
+    if (!values.stageDeg.empty() && !pairs && values.comparison == Comparison::dimmed) {
         // A stage series' fit has undimmed each colour already: it is the grain's on the diagonal,
         // so it is compared as it is. Dimming it once more lets a bright colour of a higher order
         // pass for a dimmed lower one: on simulated sections of 150 grains (four angles, the open
         // field, eye rendering, noise 2-3, JPEG, vignette) the dimmed comparison put 93-98 % of the
-        // grains above 50 nm within max(25 nm, 8 %), as they are 99-100 %.
+        // grains above 50 nm within max(25 nm, 8 %), as they are 99-100 %. The plate photograph
+        // is taken at the first angle, where the grain may be dimmed: a pair keeps the dimmed
+        // comparison (70-78 % of 95 grains, as they are 64-68 %).
         charts.question.comparison = Comparison::asTheyAre;
     }
     if (values.maxBirefringence) {
