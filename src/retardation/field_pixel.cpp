@@ -96,8 +96,10 @@ StageFit fitStageSeries(const std::vector<Vector3>& shares, const std::vector<do
     }
     const bool dark = luminanceOfLinearSrgb(fit.diagonal) < kLeastHueLuminance;
     if (!dark && std::sqrt(residual / static_cast<double>(n)) <= kPoorStageFit * amplitude) {
+        // Into 0 ≤ τ < 90: a τ a hair below 0 would round to 90 when lifted.
         const double degrees = tau * 180.0 / kPi;
-        fit.extinctionDeg = degrees < 0.0 ? degrees + 90.0 : degrees;
+        const double folded = degrees - 90.0 * std::floor(degrees / 90.0);
+        fit.extinctionDeg = folded < 90.0 ? folded : 0.0;
     }
     return fit;
 }
