@@ -62,26 +62,18 @@ void put(const std::string& text, std::FILE* file) {
 
 void writeMapCsv(const MapSources& sources, const MapAnswers& answers, const PixelRect& rect,
                  std::FILE* file, MapStatistics& statistics) {
-    std::vector<const Photograph*> images{sources.image};
-    for (const Photograph* other : {sources.flat, sources.withPlate}) {
-        if (other != nullptr) {
-            images.push_back(other);
-        }
-    }
-    const MapCalibration calibration = calibrationOf(sources);
-    RecentAnswers recent(answers);
-    const bool flat = sources.flat != nullptr;
+    const FieldCalibration calibration = calibrationOf(sources);
+    PixelPipeline pipeline(calibration, answers);
     const bool withPlate = sources.withPlate != nullptr;
-    readRows(images, rect.x, rect.y, rect.width, rect.height,
+    FieldLevels levels;
+    readRows(readOrder(sources), rect.x, rect.y, rect.width, rect.height,
              [&](int y, const std::vector<std::vector<unsigned>>& rows) {
                  // The header goes with the first row: a file that cannot be read gives nothing.
                  std::string text = y != rect.y ? "" : withPlate ? kPairHeader : kHeader;
                  for (int i = 0; i < rect.width; ++i) {
-                     const PixelAnswer answer = answerPixel(
-                         recent,
-                         pixelKeys(calibration, &rows[0][3 * i], flat ? &rows[1][3 * i] : nullptr,
-                                   withPlate ? &rows.back()[3 * i] : nullptr),
-                         withPlate);
+                     levelsAt(sources, rows, rect.x, rect.x + i, y, levels);
+                     const PixelAnswer answer =
+                         pipeline.answer(levels, AnswerDetail::whole).answer;
                      statistics.add(answer);
                      std::string line = std::to_string(rect.x + i) + "," + std::to_string(y) + ",";
                      appendPlace(line, answers, answer.row, answer.distance);

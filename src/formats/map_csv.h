@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "formats/photo_map.h"
+#include "imaging/photo_map.h"
 
 namespace mavo {
 

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "formats/false_colour.h"
+#include "imaging/false_colour.h"
 #include "text/number_text.h"
 
 namespace mavo {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "formats/vips_image.h"
+#include "imaging/vips_image.h"
 
 namespace mavo {
 

@@ -10,6 +10,7 @@
 #include "formats/map_legend.h"
 #include "formats/michel_levy_page.h"
 #include "mavo_chart/command_help.h"
+#include "mavo_chart/command_opening.h"
 #include "mavo_chart/command_table.h"
 #include "mavo_chart/photo_question.h"
 #include "output/output_file.h"
@@ -33,6 +34,8 @@ struct MapValues : PhotoValues {
     Quantity quantity = Quantity::retardation;
     std::optional<PixelRect> crop;
     std::optional<std::string> histogram;
+    std::optional<std::string> extinction;
+    std::optional<std::string> brightest;
 };
 
 MapFormat mapFormatOf(const std::string& path) {
@@ -105,13 +108,35 @@ const std::vector<Option<MapValues>>& table() {
           [](MapValues& v, const std::string& s) {
               plotFileOf(s, "the histogram", false);
               v.histogram = s;
+          }},
+         {{"--extinction", nullptr, OptionKind::value, "FILE.tif",
+           "with --stage: each pixel's extinction angle in degrees (0 to 90, counter-clockwise "
+           "from the polariser at the first image's angle) as a 32-bit float TIFF, NaN where "
+           "the grain stays dark or the images do not follow an extinction"},
+          [](MapValues& v, const std::string& s) {
+              if (!hasExtension(s, ".tif") && !hasExtension(s, ".tiff")) {
+                  throw UsageError("--extinction writes a TIFF: name it FILE.tif, not " +
+                                   quotedArgument(s));
+              }
+              v.extinction = s;
+          }},
+         {{"--brightest", nullptr, OptionKind::value, "FILE.png",
+           "with --stage: the field as every grain looks at its brightest (on the diagonal), "
+           "as an 8-bit sRGB PNG"},
+          [](MapValues& v, const std::string& s) {
+              if (!hasExtension(s, ".png")) {
+                  throw UsageError("--brightest writes a PNG: name it FILE.png, not " +
+                                   quotedArgument(s));
+              }
+              v.brightest = s;
           }}});
     return options;
 }
 
 std::string mapHelp() {
     return helpText(
-        {{"mavo-chart map IMAGE --output FILE [OPTION]..."},
+        {{"mavo-chart map IMAGE --output FILE [OPTION]...",
+          "mavo-chart map IMAGE1 IMAGE2 IMAGE3... --stage A1,A2,A3,... --output FILE [OPTION]..."},
          {"Reads the retardation of every pixel of a photograph taken between crossed polarisers, "
           "by the comparison of lookup: the nearest place of the chart, each distinct colour "
           "searched once. IMAGE is an 8- or 16-bit PNG, JPEG, TIFF or WebP image (no other "
@@ -127,12 +152,19 @@ std::string mapHelp() {
           "unlike (even the nearest is farther than dE*ab 10), lower-bound (a grey of the first "
           "order, which a grain off the diagonal shows dimmed: the least retardation that fits, "
           "the grain on the diagonal; pale in the PNG). The summary on standard output "
-          "counts them and gives the quartiles and peaks of the answered retardations."},
+          "counts them and gives the quartiles and peaks of the answered retardations.",
+          "A grain off the diagonal shows its colour dimmed. Photographs of one field at several "
+          "stage angles (--stage, at least three distinct modulo 90) tell each pixel's colour on "
+          "the diagonal and its extinction angle by a fit of S sin^2(2(angle - extinction)) per "
+          "channel; the colour on the diagonal is answered as one photograph at 45 degrees "
+          "would be (--extinction and --brightest write the fit's other results)."},
          mapOptions(),
          {"mavo-chart map section.png --flat open.png --output section.tif",
           "mavo-chart map section.png --flat open.png --output map.png --histogram hist.svg",
           "mavo-chart map a.png --with-plate b.png --plate 530 --flat open.png --output map.tif",
-          "mavo-chart map section.tif --flat open.tif --crop 100,100,20,20 --output -"},
+          "mavo-chart map section.tif --flat open.tif --crop 100,100,20,20 --output -",
+          "mavo-chart map section-0.jpg section-22.5.jpg section-45.jpg section-67.5.jpg --stage "
+          "0,22.5,45,67.5 --flat open.jpg --illuminant a --output map.tif --extinction ext.tif"},
          ""});
 }
 
@@ -217,19 +249,9 @@ PixelRect rectOf(const MapValues& values, const Photograph& image) {
     return rect;
 }
 
-std::string imageOf(const ReadCommandLine& line) {
-    if (line.operands.empty()) {
-        throw UsageError("map needs an image: mavo-chart map IMAGE --output FILE");
-    }
-    if (line.operands.size() > 1) {
-        throw UsageError("map takes one image, not " + quotedArgument(line.operands[1]));
-    }
-    return line.operands.front();
-}
-
 // Before any work: outputs that would replace each other or an input, and a TIFF for a target it
 // cannot be written to (its directories are written last and point back into the file).
-void refuseImpossibleOutputs(const MapValues& values, const std::string& imagePath) {
+void refuseImpossibleOutputs(const MapValues& values, const std::vector<std::string>& imagePaths) {
     std::vector<NamedFile> outputs;
     if (values.output != "-") {
         outputs.push_back({"--output", values.output});
@@ -237,19 +259,40 @@ void refuseImpossibleOutputs(const MapValues& values, const std::string& imagePa
     if (values.histogram) {
         outputs.push_back({"--histogram", *values.histogram});
     }
-    std::vector<NamedFile> inputs{{"the image", imagePath}};
-    if (values.flat) {
-        inputs.push_back({"the --flat image", *values.flat});
+    if (values.extinction) {
+        outputs.push_back({"--extinction", *values.extinction});
     }
-    if (values.withPlate) {
-        inputs.push_back({"the --with-plate image", *values.withPlate});
+    if (values.brightest) {
+        outputs.push_back({"--brightest", *values.brightest});
     }
-    refuseClashingFiles(outputs, inputs);
-    if (values.format == MapFormat::tiff && !canSeekIn(values.output)) {
-        throw UsageError("cannot write " + quotedArgument(values.output) +
-                         ": a TIFF needs a file it can seek in, not a FIFO, a pipe or a "
-                         "terminal; write it to a file");
+    refuseClashingFiles(outputs, inputFiles(imagePaths, values, values.withPlate));
+    for (const std::string* tiff : {values.format == MapFormat::tiff ? &values.output : nullptr,
+                                    values.extinction ? &*values.extinction : nullptr}) {
+        if (tiff != nullptr && !canSeekIn(*tiff)) {
+            throw UsageError("cannot write " + quotedArgument(*tiff) +
+                             ": a TIFF needs a file it can seek in, not a FIFO, a pipe or a "
+                             "terminal; write it to a file");
+        }
     }
+}
+
+// A map's image written to `path`: its sources read for it alone (a photograph streams once).
+PendingOutput writeLayer(const std::string& path, const MapPicture& picture,
+                         const std::vector<std::string>& imagePaths, const MapValues& values,
+                         const OpenedPhotos& opened, const MapAnswers& answers) {
+    OpenedPhotos photos = openPhotos(imagePaths, values, values.withPlate);
+    photos.white = opened.white;
+    const PhotoMap map(photos.sources(), answers, picture);
+    return prepareOutput(path, [&](std::FILE* file) {
+        try {
+            saveImage(map.image(),
+                      picture.layer == MapLayer::extinction ? SavedFormat::tiff : SavedFormat::png,
+                      file);
+        } catch (const std::runtime_error&) {
+            map.requireSourcesRead();
+            throw;
+        }
+    });
 }
 
 }  // namespace
@@ -258,12 +301,17 @@ std::vector<OptionDescription> mapOptions() { return descriptionsOf(table()); }
 
 int runMap(const std::vector<std::string>& words) {
     MapValues values;
-    const ReadCommandLine line =
-        applyCommandLine(table(), words, "mavo-chart map", values, commandsTaking);
-    if (answeredHelpOrVersion(line, mapHelp)) {
+    const std::optional<ReadCommandLine> line =
+        openCommand(table(), words, "mavo-chart map", values, mapHelp);
+    if (!line) {
         return 0;
     }
-    const std::string imagePath = imageOf(line);
+    const std::vector<std::string> imagePaths = imagePathsOf(
+        line->operands, values, "map needs an image: mavo-chart map IMAGE --output FILE");
+    if ((values.extinction || values.brightest) && values.stageDeg.empty()) {
+        throw UsageError(std::string(values.extinction ? "--extinction" : "--brightest") +
+                         " needs a stage series: IMAGE1 IMAGE2 IMAGE3... --stage A1,A2,A3,...");
+    }
     if (values.output.empty()) {
         throw UsageError("say where the map goes: --output FILE.tif, FILE.png or FILE.csv");
     }
@@ -271,11 +319,11 @@ int runMap(const std::vector<std::string>& words) {
         throw UsageError("--quantity birefringence needs --thickness UM");
     }
     const PhotoCharts charts = photoCharts(values, values.withPlate.has_value());
-    refuseImpossibleOutputs(values, imagePath);
+    refuseImpossibleOutputs(values, imagePaths);
     const VipsLibrary library("mavo-chart");
     const FontCachesRelease fonts;  // the legend's and the plots' text
-    OpenedPhotos photos = openPhotos(imagePath, values, values.withPlate);
-    findOpenField(imagePath, values, charts, photos);
+    OpenedPhotos photos = openPhotos(imagePaths, values, values.withPlate);
+    findOpenField(imagePaths.front(), values, charts, photos);
     const PixelRect rect = rectOf(values, photos.image);
     const MapAnswers answers(charts.rows, charts.plate ? &*charts.plate : nullptr,
                              charts.question);
@@ -289,7 +337,7 @@ int runMap(const std::vector<std::string>& words) {
         }));
     } else {
         MapPicture picture;
-        picture.falseColour = values.format == MapFormat::png;
+        picture.layer = values.format == MapFormat::png ? MapLayer::falseColour : MapLayer::value;
         if (values.quantity == Quantity::birefringence) {
             picture.valuePerNm = 1.0 / (1000.0 * *values.thicknessUm);
         }
@@ -299,7 +347,7 @@ int runMap(const std::vector<std::string>& words) {
         const PhotoMap map(photos.sources(), answers, picture);
         outputs.push_back(prepareOutput(values.output, [&](std::FILE* file) {
             try {
-                if (picture.falseColour) {
+                if (picture.layer == MapLayer::falseColour) {
                     const VipsHandle withKey = withLegend(
                         map.image(),
                         {picture.lowestNm, picture.highestNm, picture.valuePerNm,
@@ -314,7 +362,15 @@ int runMap(const std::vector<std::string>& words) {
                 throw;
             }
         }));
-        statistics = map.statistics();
+        statistics = map.statisticsAfterSave();
+    }
+    if (values.extinction) {
+        outputs.push_back(writeLayer(*values.extinction, {MapLayer::extinction},
+                                     imagePaths, values, photos, answers));
+    }
+    if (values.brightest) {
+        outputs.push_back(writeLayer(*values.brightest, {MapLayer::brightest},
+                                     imagePaths, values, photos, answers));
     }
     if (values.histogram) {
         outputs.push_back(writeHistogram(*values.histogram, statistics));

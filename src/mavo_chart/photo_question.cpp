@@ -2,6 +2,7 @@
 // compared with.
 #include "mavo_chart/photo_question.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -9,7 +10,7 @@
 #include "cli/usage_error.h"
 #include "colorimetry/srgb_space.h"
 #include "formats/camera_file.h"
-#include "formats/photo_samples.h"
+#include "imaging/photo_samples.h"
 #include "output/output_file.h"
 #include "text/message_text.h"
 #include "text/number_text.h"
@@ -56,6 +57,46 @@ Vector3 whiteLevelsOf(const std::string& text) {
         start = end + 1;
     }
     return levels;
+}
+
+std::vector<double> stageAnglesOf(const std::string& text) {
+    std::vector<double> angles;
+    for (const std::string& field : commaFields(text)) {
+        double angle = 0.0;
+        if (!readNumber(field, angle) || !std::isfinite(angle)) {
+            throw UsageError("--stage needs the stage angle of each image in degrees, A1,A2,..., "
+                             "not " + quotedArgument(text));
+        }
+        angles.push_back(angle);
+    }
+    return angles;
+}
+
+std::array<double, 2> stageCentreOf(const std::string& text) {
+    const std::vector<std::string> given = commaFields(text);
+    std::array<double, 2> centre{};
+    if (given.size() != 2 || !readNumber(given[0], centre[0]) ||
+        !readNumber(given[1], centre[1]) || !std::isfinite(centre[0]) ||
+        !std::isfinite(centre[1])) {
+        throw UsageError("--stage-centre needs the pixel X,Y the stage turns about, not " +
+                         quotedArgument(text));
+    }
+    return centre;
+}
+
+OptionDescription stageDescription() {
+    return {"--stage", nullptr, OptionKind::value, "A1,A2,...",
+            "the stage angle of each image in degrees, counter-clockwise as seen in the image, for "
+            "several photographs of one field between crossed polars (at least three angles "
+            "distinct modulo 90): each pixel's colour on the diagonal and its extinction angle "
+            "are fitted, whatever its azimuth. The images must be in register (the polars turned "
+            "together), or give --stage-centre"};
+}
+
+OptionDescription stageCentreDescription() {
+    return {"--stage-centre", nullptr, OptionKind::value, "X,Y",
+            "with --stage, where the stage itself was turned: the pixel it turned about; each "
+            "image is turned back about it into the first image's frame"};
 }
 
 OptionDescription flatDescription() {
@@ -115,13 +156,70 @@ PlotFile plotFileOf(const std::string& path, const std::string& what, bool stand
 }
 
 MapSources OpenedPhotos::sources() const {
-    return {&image, flat ? &*flat : nullptr, withPlate ? &*withPlate : nullptr, white, curve};
+    MapSources sources{&image,   {}, stageDeg, stageCentre, flat ? &*flat : nullptr,
+                       withPlate ? &*withPlate : nullptr, white, curve};
+    for (const Photograph& photo : turned) {
+        sources.turned.push_back(&photo);
+    }
+    return sources;
 }
 
-OpenedPhotos openPhotos(const std::string& imagePath, const PhotoValues& values,
+std::vector<std::string> imagePathsOf(const std::vector<std::string>& operands,
+                                      const PhotoValues& values, const std::string& usage) {
+    if (operands.empty()) {
+        throw UsageError(usage);
+    }
+    if (values.stageDeg.empty()) {
+        if (operands.size() > 1) {
+            throw UsageError("several images are a stage series: give --stage A1,A2,... with the "
+                             "stage angle of each, or one image");
+        }
+        if (values.stageCentre) {
+            throw UsageError("--stage-centre goes with --stage");
+        }
+        return operands;
+    }
+    if (values.stageDeg.size() != operands.size()) {
+        throw UsageError("--stage gives " + std::to_string(values.stageDeg.size()) +
+                         " angles for " + std::to_string(operands.size()) +
+                         " images: give one angle per image");
+    }
+    const int distinct = distinctStageAngles(values.stageDeg);
+    if (distinct < kLeastStageAngles) {
+        throw UsageError("a stage series needs at least three stage angles distinct modulo 90 "
+                         "degrees, not " + std::to_string(distinct) +
+                         ": an extinction repeats every 90");
+    }
+    return operands;
+}
+
+OpenedPhotos openPhotos(const std::vector<std::string>& imagePaths, const PhotoValues& values,
                         const std::optional<std::string>& withPlatePath) {
-    OpenedPhotos photos{openPhotograph(imagePath, "the image"), std::nullopt, std::nullopt,
-                        std::nullopt, false, values.curve};
+    OpenedPhotos photos{openPhotograph(imagePaths.front(), "the image"),
+                        {},
+                        values.stageDeg,
+                        values.stageCentre,
+                        std::nullopt,
+                        std::nullopt,
+                        std::nullopt,
+                        false,
+                        values.curve};
+    for (std::size_t i = 1; i < imagePaths.size(); ++i) {
+        photos.turned.push_back(openPhotograph(imagePaths[i], "the image"));
+        Photograph& photo = photos.turned.back();
+        if (photo.width != photos.image.width || photo.height != photos.image.height) {
+            throw std::runtime_error(
+                "the image " + imagePaths[i] + " is " + std::to_string(photo.width) + " x " +
+                std::to_string(photo.height) + " pixels, the first " +
+                std::to_string(photos.image.width) + " x " + std::to_string(photos.image.height) +
+                ": a stage series shows one field with one camera");
+        }
+        if (values.stageCentre) {
+            // Into the first image's frame: turned back by the stage's turn since then.
+            turnPhotograph(photo, values.stageDeg[i] - values.stageDeg.front(),
+                           (*values.stageCentre)[0], (*values.stageCentre)[1]);
+        }
+    }
     if (values.flat) {
         photos.flat = openPhotograph(*values.flat, "--flat");
         smoothPhotograph(*photos.flat, kOpenFieldSmoothingPixels);
@@ -147,9 +245,8 @@ OpenedPhotos openPhotos(const std::string& imagePath, const PhotoValues& values,
 }
 
 void noteDroppedAlpha(const OpenedPhotos& photos) {
-    for (const Photograph* photo : {&photos.image, photos.flat ? &*photos.flat : nullptr,
-                                    photos.withPlate ? &*photos.withPlate : nullptr}) {
-        if (photo != nullptr && photo->alphaDropped) {
+    for (const Photograph* photo : readOrder(photos.sources())) {
+        if (photo->alphaDropped) {
             std::fputs("mavo-chart: note: an alpha band is dropped; the colours are read as "
                        "they are\n",
                        stderr);
@@ -177,6 +274,22 @@ void refuseClashingFiles(const std::vector<NamedFile>& outputs,
     }
 }
 
+std::vector<NamedFile> inputFiles(const std::vector<std::string>& imagePaths,
+                                  const PhotoValues& values,
+                                  const std::optional<std::string>& withPlatePath) {
+    std::vector<NamedFile> inputs;
+    for (const std::string& path : imagePaths) {
+        inputs.push_back({"the image", path});
+    }
+    if (values.flat) {
+        inputs.push_back({"the --flat image", *values.flat});
+    }
+    if (withPlatePath) {
+        inputs.push_back({"the --with-plate image", *withPlatePath});
+    }
+    return inputs;
+}
+
 PhotoCharts photoCharts(const PhotoValues& values, bool pairs) {
     requireChartDispersion(values.optics);
     if (values.maxBirefringence && !values.thicknessUm) {
@@ -187,8 +300,17 @@ PhotoCharts photoCharts(const PhotoValues& values, bool pairs) {
         throw UsageError("--flat and --white both give the open field: give one");
     }
     PhotoCharts charts{{}, std::nullopt, {values.limits, values.comparison, values.marginDeltaE}};
-    if (values.optics.optics.microscope.circular && values.comparison == Comparison::dimmed) {
+    const bool circular = values.optics.optics.microscope.circular;
+    if ((circular || (!values.stageDeg.empty() && !pairs)) &&
+        values.comparison == Comparison::dimmed) {
         // Circular polars show every grain at its brightest: no row is dimmed.
+        // A stage series' fit has undimmed each colour already: it is the grain's on the diagonal,
+        // so it is compared as it is. Dimming it once more lets a bright colour of a higher order
+        // pass for a dimmed lower one: on simulated sections of 150 grains (four angles, the open
+        // field, eye rendering, noise 2-3, JPEG, vignette) the dimmed comparison put 93-98 % of the
+        // grains above 50 nm within max(25 nm, 8 %), as they are 99-100 %. The plate photograph
+        // is taken at the first angle, where the grain may be dimmed: a pair keeps the dimmed
+        // comparison (70-78 % of 95 grains, as they are 64-68 %).
         charts.question.comparison = Comparison::asTheyAre;
     }
     if (values.maxBirefringence) {

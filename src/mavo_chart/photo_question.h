@@ -4,14 +4,15 @@
 // and question their pixels are answered with.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/common_options.h"
-#include "formats/photo_map.h"
-#include "formats/vips_image.h"
+#include "imaging/photo_map.h"
+#include "imaging/vips_image.h"
 #include "retardation/map_answers.h"
 
 namespace mavo {
@@ -24,17 +25,23 @@ struct PhotoValues : ColourComparisonValues {
     std::optional<std::string> camera;   // --camera: its sensitivities' file
     LevelCurve curve = LevelCurve::srgb;  // --linear
     double marginDeltaE = kDefaultMarginDeltaE;
+    std::vector<double> stageDeg;                    // --stage: one angle per image
+    std::optional<std::array<double, 2>> stageCentre;  // --stage-centre X,Y
 };
 
 double marginOf(const std::string& text);
 double maxBirefringenceOf(const std::string& text);
 Vector3 whiteLevelsOf(const std::string& text);
+std::vector<double> stageAnglesOf(const std::string& text);
+std::array<double, 2> stageCentreOf(const std::string& text);
 OptionDescription flatDescription();
 OptionDescription whiteDescription();
 OptionDescription cameraDescription();
 OptionDescription linearDescription();
 OptionDescription marginDescription();
 OptionDescription maxBirefringenceDescription();
+OptionDescription stageDescription();
+OptionDescription stageCentreDescription();
 
 template <class Values>
 std::vector<Option<Values>> photoOptions() {
@@ -49,7 +56,11 @@ std::vector<Option<Values>> photoOptions() {
          {marginDescription(),
           [](Values& v, const std::string& s) { v.marginDeltaE = marginOf(s); }},
          {maxBirefringenceDescription(),
-          [](Values& v, const std::string& s) { v.maxBirefringence = maxBirefringenceOf(s); }}});
+          [](Values& v, const std::string& s) { v.maxBirefringence = maxBirefringenceOf(s); }},
+         {stageDescription(),
+          [](Values& v, const std::string& s) { v.stageDeg = stageAnglesOf(s); }},
+         {stageCentreDescription(),
+          [](Values& v, const std::string& s) { v.stageCentre = stageCentreOf(s); }}});
 }
 
 // The format of a plot's file: FILE.svg or FILE.png (cairo), FILE.csv, or "-" (CSV on standard
@@ -58,9 +69,13 @@ enum class PlotFile { svg, png, csv };
 PlotFile plotFileOf(const std::string& path, const std::string& what, bool standardOutput);
 
 // The photographs of a field, opened and checked: the same size each. Without a photograph of
-// the open field, `white` is its light, given or estimated (see openFieldOf).
+// the open field, `white` is its light, given or estimated (see findOpenField). A stage series'
+// first photograph is `image`, the others `turned`, at the angles of `stageDeg`.
 struct OpenedPhotos {
     Photograph image;
+    std::vector<Photograph> turned;
+    std::vector<double> stageDeg;
+    std::optional<std::array<double, 2>> stageCentre;
     std::optional<Photograph> flat;
     std::optional<Photograph> withPlate;
     std::optional<Vector3> white;
@@ -70,10 +85,16 @@ struct OpenedPhotos {
     MapSources sources() const;
 };
 
-// Opens IMAGE, the --flat and the field with the plate (`withPlatePath`, or none). Throws
-// std::runtime_error.
-OpenedPhotos openPhotos(const std::string& imagePath, const PhotoValues& values,
+// The images of a command line: one, or a stage series with --stage (an angle for each image, at
+// least three of them distinct modulo 90°). Throws UsageError; `command` names the command.
+std::vector<std::string> imagePathsOf(const std::vector<std::string>& operands,
+                                      const PhotoValues& values, const std::string& usage);
+
+// Opens the images (one, or a stage series turned back about --stage-centre), the --flat and the
+// field with the plate (`withPlatePath`, or none). Throws std::runtime_error.
+OpenedPhotos openPhotos(const std::vector<std::string>& imagePaths, const PhotoValues& values,
                         const std::optional<std::string>& withPlatePath);
+
 
 struct PhotoCharts;
 
@@ -97,6 +118,11 @@ struct NamedFile {
 // links: the one would replace the other. Throws UsageError.
 void refuseClashingFiles(const std::vector<NamedFile>& outputs,
                          const std::vector<NamedFile>& inputs);
+
+// The inputs of a run, for refuseClashingFiles: the images, the --flat, the --with-plate.
+std::vector<NamedFile> inputFiles(const std::vector<std::string>& imagePaths,
+                                  const PhotoValues& values,
+                                  const std::optional<std::string>& withPlatePath);
 
 // The charts a photograph is compared with, and the question: the srgb colours unless --colours
 // says otherwise; at any brightness without a --flat. Throws UsageError for values that do not go

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <stdexcept>
 
 #include "cli/usage_error.h"
 #include "colorimetry/colour_difference.h"
@@ -11,6 +12,7 @@
 #include "formats/profile_file.h"
 #include "formats/michel_levy_page.h"
 #include "mavo_chart/command_help.h"
+#include "mavo_chart/command_opening.h"
 #include "mavo_chart/command_table.h"
 #include "mavo_chart/photo_question.h"
 #include "output/output_file.h"
@@ -24,7 +26,8 @@
 namespace mavo {
 namespace {
 
-// The fit keeps one choice per row and sample: 20000 samples are 80 MB.
+// The fit keeps one choice per row and sample (4 bytes each: 20000 samples are 80 MB) and the
+// distances to every row (8 bytes each: 160 MB more), 240 MB in all.
 constexpr int kLargestProfileSamples = 20000;
 
 struct Point {
@@ -69,7 +72,9 @@ const std::vector<Option<ProfileValues>>& table() {
 
 std::string profileHelp() {
     return helpText(
-        {{"mavo-chart profile IMAGE --from X,Y --to X,Y [OPTION]..."},
+        {{"mavo-chart profile IMAGE --from X,Y --to X,Y [OPTION]...",
+          "mavo-chart profile IMAGE1 IMAGE2 IMAGE3... --stage A1,A2,A3,... --from X,Y --to X,Y "
+          "[OPTION]..."},
          {"Samples the colours along a line, one sample per pixel step, and fits the path of "
           "retardations that never decreases along the line and best matches them (dynamic "
           "programming over the chart's rows, the sum of dE*ab least). Draw the line from the "
@@ -103,8 +108,9 @@ std::vector<Point> pointsAlong(const Point& from, const Point& to) {
     return points;
 }
 
-// The share of the open field at each point, read row by row down the points' rows.
-std::vector<Vector3> sharesAt(const OpenedPhotos& photos, const std::vector<Point>& points) {
+// Each point answered as map answers its pixel, read row by row down the points' rows.
+std::vector<FieldPixel> pixelsAt(const OpenedPhotos& photos, const MapAnswers& answers,
+                                 const std::vector<Point>& points) {
     int left = points.front().x, right = left, top = points.front().y, bottom = top;
     for (const Point& p : points) {
         left = std::min(left, p.x);
@@ -112,29 +118,21 @@ std::vector<Vector3> sharesAt(const OpenedPhotos& photos, const std::vector<Poin
         top = std::min(top, p.y);
         bottom = std::max(bottom, p.y);
     }
-    const MapCalibration calibration = calibrationOf(photos.sources());
-    std::vector<const Photograph*> images{&photos.image};
-    if (photos.flat) {
-        images.push_back(&*photos.flat);
-    }
-    std::vector<Vector3> shares(points.size());
-    readRows(images, left, top, right - left + 1, bottom - top + 1,
+    const MapSources sources = photos.sources();
+    const FieldCalibration calibration = calibrationOf(sources);
+    PixelPipeline pipeline(calibration, answers);
+    FieldLevels levels;
+    std::vector<FieldPixel> pixels(points.size());
+    readRows(readOrder(sources), left, top, right - left + 1, bottom - top + 1,
              [&](int y, const std::vector<std::vector<unsigned>>& rows) {
                  for (std::size_t i = 0; i < points.size(); ++i) {
                      if (points[i].y == y) {
-                         const std::size_t at = 3 * static_cast<std::size_t>(points[i].x - left);
-                         shares[i] = calibration.plain.share(
-                             &rows[0][at], photos.flat ? &rows[1][at] : nullptr);
+                         levelsAt(sources, rows, left, points[i].x, y, levels);
+                         pixels[i] = pipeline.answer(levels, AnswerDetail::whole);
                      }
                  }
              });
-    return shares;
-}
-
-Rgb8 eightBitOf(const Vector3& linear) {
-    return {eightBitLevel(encodeSrgb(std::min(1.0, linear[0]))),
-            eightBitLevel(encodeSrgb(std::min(1.0, linear[1]))),
-            eightBitLevel(encodeSrgb(std::min(1.0, linear[2])))};
+    return pixels;
 }
 
 }  // namespace
@@ -143,16 +141,14 @@ std::vector<OptionDescription> profileOptions() { return descriptionsOf(table())
 
 int runProfile(const std::vector<std::string>& words) {
     ProfileValues values;
-    const ReadCommandLine line =
-        applyCommandLine(table(), words, "mavo-chart profile", values, commandsTaking);
-    if (answeredHelpOrVersion(line, profileHelp)) {
+    const std::optional<ReadCommandLine> line =
+        openCommand(table(), words, "mavo-chart profile", values, profileHelp);
+    if (!line) {
         return 0;
     }
-    if (line.operands.size() != 1) {
-        throw UsageError(line.operands.empty()
-                             ? "profile needs an image: mavo-chart profile IMAGE --from X,Y --to X,Y"
-                             : "profile takes one image, not " + quotedArgument(line.operands[1]));
-    }
+    const std::vector<std::string> imagePaths = imagePathsOf(
+        line->operands, values,
+        "profile needs an image: mavo-chart profile IMAGE --from X,Y --to X,Y");
     if (!values.from || !values.to) {
         throw UsageError("profile needs the line: --from X,Y and --to X,Y");
     }
@@ -161,17 +157,14 @@ int runProfile(const std::vector<std::string>& words) {
                          "thin edge inwards");
     }
     const PhotoCharts charts = photoCharts(values, false);
-    std::vector<NamedFile> inputs{{"the image", line.operands.front()}};
-    if (values.flat) {
-        inputs.push_back({"the --flat image", *values.flat});
-    }
     if (!values.output.empty() && values.output != "-") {
-        refuseClashingFiles({{"--output", values.output}}, inputs);
+        refuseClashingFiles({{"--output", values.output}},
+                            inputFiles(imagePaths, values, std::nullopt));
     }
     const VipsLibrary library("mavo-chart");
-    const FontCachesRelease fonts;  // the legend's and the plots' text
-    OpenedPhotos photos = openPhotos(line.operands.front(), values, std::nullopt);
-    findOpenField(line.operands.front(), values, charts, photos);
+    const FontCachesRelease fonts;  // the plots' text
+    OpenedPhotos photos = openPhotos(imagePaths, values, std::nullopt);
+    findOpenField(imagePaths.front(), values, charts, photos);
     for (const Point& end : {*values.from, *values.to}) {
         if (end.x >= photos.image.width || end.y >= photos.image.height) {
             throw UsageError("the line leaves the image of " + std::to_string(photos.image.width) +
@@ -179,16 +172,33 @@ int runProfile(const std::vector<std::string>& words) {
                              std::to_string(end.x) + "," + std::to_string(end.y));
         }
     }
-    const std::vector<Point> points = pointsAlong(*values.from, *values.to);
-    const std::vector<Vector3> shares = sharesAt(photos, points);
+    const std::vector<Point> along = pointsAlong(*values.from, *values.to);
+    const MapAnswers answers(charts.rows, nullptr, charts.question);
+    const std::vector<FieldPixel> pixels = pixelsAt(photos, answers, along);
+    // Each sample's colour is the one map answers at its pixel (its key's); a dark sample has no
+    // hue to read and is left out of the fit, as map leaves it unanswered.
     const ComparedRows rows = rowsAsRendered(charts.rows);
+    std::vector<Point> points;
+    std::vector<Vector3> colours;
     std::vector<std::vector<double>> distances;
-    for (const Vector3& share : shares) {
-        distances.push_back(linearRowDistances(share, rows, charts.question.limits,
+    std::size_t dark = 0;
+    std::size_t clipped = 0;
+    for (std::size_t i = 0; i < along.size(); ++i) {
+        clipped += (pixels[i].answer.flags & kClippedPixel) != 0 ? 1 : 0;
+        if ((pixels[i].answer.flags & kDarkPixel) != 0) {
+            ++dark;
+            continue;
+        }
+        points.push_back(along[i]);
+        colours.push_back(linearOfKey(pixels[i].keys.plain));
+        distances.push_back(linearRowDistances(colours.back(), rows, charts.question.limits,
                                                charts.question.comparison));
     }
     ProfileFit fit;
     try {
+        if (distances.empty()) {
+            throw std::invalid_argument("every sample is dark");
+        }
         fit = fitRisingProfile(distances);
     } catch (const std::invalid_argument&) {
         throw UsageError("no retardation fits the line: every sample is too dark to carry a hue "
@@ -196,7 +206,7 @@ int runProfile(const std::vector<std::string>& words) {
     }
     std::vector<ProfileSample> samples;
     for (std::size_t i = 0; i < points.size(); ++i) {
-        samples.push_back({points[i].x, points[i].y, eightBitOf(shares[i]),
+        samples.push_back({points[i].x, points[i].y, eightBitSrgb(colours[i]),
                            rows.retardationNm[fit.rows[i]], charts.rows[fit.rows[i]].shown,
                            fit.distance[i]});
     }
@@ -215,8 +225,14 @@ int runProfile(const std::vector<std::string>& words) {
     }
     if (values.output != "-") {
         const double endNm = samples.back().fittedNm;
-        std::printf("profile of %zu samples, %s\nstart %s nm, end %s nm, %s order, mean dE*ab %s\n",
-                    samples.size(), comparisonLine(values, charts.question, photos).c_str(),
+        std::string flagged;
+        if (dark > 0 || clipped > 0) {
+            flagged = " (left out as dark " + std::to_string(dark) + "; clipped " +
+                      std::to_string(clipped) + ")";
+        }
+        std::printf("profile of %zu samples%s, %s\nstart %s nm, end %s nm, %s order, mean dE*ab %s\n",
+                    samples.size(), flagged.c_str(),
+                    comparisonLine(values, charts.question, photos).c_str(),
                     numberText(samples.front().fittedNm).c_str(), numberText(endNm).c_str(),
                     ordinal(interferenceOrder(endNm)).c_str(),
                     numberText(std::round(100.0 * fit.meanDistance) / 100.0).c_str());

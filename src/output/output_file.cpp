@@ -14,7 +14,7 @@
 #include <new>
 #include <vector>
 
-#include "formats/read_error.h"
+#include "imaging/read_error.h"
 #include "output/standard_streams.h"
 #include "output/temporary_file.h"
 #include "text/message_text.h"

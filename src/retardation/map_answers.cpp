@@ -319,27 +319,10 @@ PixelAnswer RecentAnswers::answer(ColourKey plain, ColourKey withPlate) {
     return slot.answer;
 }
 
-PixelKeys pixelKeys(const MapCalibration& calibration, const unsigned* levels,
-                    const unsigned* flat, const unsigned* withPlate) {
-    const auto brighter = [](const Vector3& share) {
-        return std::max({share[0], share[1], share[2]}) > kBrighterThanOpenField;
-    };
-    const Vector3 share = calibration.plain.share(levels, flat);
-    PixelKeys keys{calibration.plain.keyOf(share), 0, calibration.plain.clipped(levels),
-                   brighter(share)};
-    if (calibration.withPlate) {
-        const Vector3 plateShare = calibration.withPlate->share(withPlate, flat);
-        keys.withPlate = calibration.withPlate->keyOf(plateShare);
-        keys.clipped = keys.clipped || calibration.withPlate->clipped(withPlate);
-        keys.brighter = keys.brighter || brighter(plateShare);
-    }
-    return keys;
-}
-
-PixelAnswer answerPixel(RecentAnswers& answers, const PixelKeys& keys, bool pairs, bool brief) {
-    PixelAnswer answer = pairs   ? answers.answer(keys.plain, keys.withPlate)
-                         : brief ? answers.shared().brief(keys.plain)
-                                 : answers.answer(keys.plain);
+PixelAnswer answerPixel(RecentAnswers& answers, const PixelKeys& keys, AnswerDetail detail) {
+    PixelAnswer answer = answers.shared().pairs() ? answers.answer(keys.plain, keys.withPlate)
+                         : detail == AnswerDetail::rowAndFlags ? answers.shared().brief(keys.plain)
+                                                               : answers.answer(keys.plain);
     answer.flags |= (keys.clipped ? kClippedPixel : 0u) | (keys.brighter ? kBrighterPixel : 0u);
     return answer;
 }

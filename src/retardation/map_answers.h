@@ -174,27 +174,21 @@ private:
     std::vector<Slot> slots_;
 };
 
-// The levels of the calibrations a map reads its pixels with: the photograph's, and the one with
-// the plate in for pairs.
-struct MapCalibration {
-    Calibration plain;
-    std::optional<Calibration> withPlate;
-};
-
-// A pixel's keys from its levels (three each; `flat` and `withPlate` may be null when not in
-// the map), whether the camera clipped it, and whether a channel is brighter than the open field.
+// A pixel's keys, whether the camera clipped it, and whether a channel is brighter than the open
+// field.
 struct PixelKeys {
     ColourKey plain;
-    ColourKey withPlate;
+    ColourKey withPlate;  // with the plate in, for pairs
     bool clipped;
     bool brighter = false;
 };
-PixelKeys pixelKeys(const MapCalibration& calibration, const unsigned* levels,
-                    const unsigned* flat, const unsigned* withPlate);
 
-// The pixel's answer, with the clipped and brighter flags of its own: whole, or (`brief`) its row and flags
-// alone. `pairs`: the keys hold a colour with the plate.
-PixelAnswer answerPixel(RecentAnswers& answers, const PixelKeys& keys, bool pairs,
-                        bool brief = false);
+// How much of an answer a pixel needs: all of it (the other order's place and the distances),
+// or the nearest row and the flags alone, which the shared two-byte table keeps for a single
+// colour (pairs are always answered whole).
+enum class AnswerDetail { whole, rowAndFlags };
+
+// The pixel's answer, with the clipped and brighter flags of its own.
+PixelAnswer answerPixel(RecentAnswers& answers, const PixelKeys& keys, AnswerDetail detail);
 
 }  // namespace mavo

@@ -53,11 +53,6 @@ Vector3 dimmedTo(const Vector3& linear, double rowLuminance, double luminance) {
     return {linear[0] * scale, linear[1] * scale, linear[2] * scale};
 }
 
-Rgb8 eightBitSrgb(const Vector3& linear) {
-    return {eightBitLevel(encodeSrgb(linear[0])), eightBitLevel(encodeSrgb(linear[1])),
-            eightBitLevel(encodeSrgb(linear[2]))};
-}
-
 template <class LinearOf>
 ComparedRows comparedRows(const std::vector<ChartRow>& rows, LinearOf linearOf) {
     ComparedRows compared;
@@ -71,6 +66,11 @@ ComparedRows comparedRows(const std::vector<ChartRow>& rows, LinearOf linearOf) 
 }
 
 }  // namespace
+
+Rgb8 eightBitSrgb(const Vector3& linear) {
+    return {eightBitLevel(encodeSrgb(linear[0])), eightBitLevel(encodeSrgb(linear[1])),
+            eightBitLevel(encodeSrgb(linear[2]))};
+}
 
 ComparedRows rowsAsShown(const std::vector<ChartRow>& rows) {
     return comparedRows(rows, [](const ChartRow& row) { return linearFromSrgb(row.shown); });

@@ -69,6 +69,9 @@ constexpr double kLikeColourDistance = 10.0;
 // with one place.
 constexpr int kLookupNeighbourhoodRows = 10;
 
+// Linear sRGB light (1 at full scale) encoded to 8 bits; light above full scale is full scale.
+Rgb8 eightBitSrgb(const Vector3& linear);
+
 // The `count` retardations whose colours are nearest to `colour`, nearest first (equal distances
 // by retardation), among the rows within `limits` (and, at any brightness, bright enough). In a
 // dimmed comparison the first is the least retardation that fits as well (leastFittingRow). Each is

@@ -102,6 +102,11 @@ const Example kExamples[] = {
     {"mavo-chart map section.tif --flat open.tif --crop 100,100,20,20 --output -",
      {"x,y,retardation_nm,", "\n119,119,"},
      {}},
+    // A stage series: the example section's (data/examples).
+    {"mavo-chart map section-0.jpg section-22.5.jpg section-45.jpg section-67.5.jpg --stage "
+     "0,22.5,45,67.5 --flat open.jpg --illuminant a --output map.tif --extinction ext.tif",
+     {"answered "},
+     {"map.tif", "ext.tif"}},
     {"mavo-chart profile wedge.png --flat open.png --from 10,200 --to 900,200", {"2nd order"}, {}},
     {"mavo-chart profile grain.tif --from 40,12 --to 160,80 --output profile.svg",
      {"1st order"},
@@ -198,6 +203,10 @@ void writePhotographs(const std::string& folder) {
     writeFieldPhoto(folder + "/section.tif", section, testRows(), sixteen);
     writeOpenField(folder + "/open.tif", kWidth, kHeight, sixteen);
     writeFieldPhoto(folder + "/grain.tif", rampField(200, 100, 0.0, 500.0), testRows(), sixteen);
+    for (const char* name : {"section-0.jpg", "section-22.5.jpg", "section-45.jpg",
+                             "section-67.5.jpg", "open.jpg"}) {
+        fs::copy_file(std::string(MAVO_SOURCE_DIR "/data/examples/") + name, folder + "/" + name);
+    }
 }
 
 TEST(Examples, EveryDocumentedExampleHasItsPromise) {

@@ -18,6 +18,7 @@ LAYERS = [
     ["text"],          # numbers, colours and messages to and from text
     ["chart"],         # the X-free chart canvas
     ["michel_levy"],   # the Michel-Levy chart on a cairo context
+    ["imaging"],       # photographs through libvips: read in tiles, maps computed as they are saved
     ["formats"],       # file formats
     ["output"],        # where bytes go
     ["cli"],           # words to values

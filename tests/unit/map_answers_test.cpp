@@ -156,7 +156,9 @@ TEST(MapAnswer, SharedTablesAnswerAsASearch) {
             threads.emplace_back([&, t] {
                 RecentAnswers recent(shared);
                 for (ColourKey key : keys) {
-                    found[t].push_back(answerPixel(recent, {key, 0, false}, false, brief));
+                    found[t].push_back(answerPixel(recent, {key, 0, false},
+                                                   brief ? AnswerDetail::rowAndFlags
+                                                         : AnswerDetail::whole));
                 }
             });
         }

@@ -1,5 +1,5 @@
 // Sampling a photograph on a grid.
-#include "formats/photo_samples.h"
+#include "imaging/photo_samples.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-// The map's generate function: per thread a region of every source, a few recent answers and its
-// own counts, merged when libvips stops the thread's sequence.
-#include "formats/photo_map.h"
+// The map's generate function: per thread a region of every source, its pixel pipeline (with a few
+// recent answers) and its own counts, merged when libvips stops the thread's sequence.
+#include "imaging/photo_map.h"
 
 #include <vips/vips.h>
 
@@ -10,7 +10,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "formats/false_colour.h"
+#include "imaging/false_colour.h"
+#include "retardation/retardation_lookup.h"
 
 namespace mavo {
 
@@ -18,8 +19,8 @@ struct PhotoMap::Shared {
     MapSources sources;
     const MapAnswers& answers;
     MapPicture picture;
-    MapCalibration calibration;
-    std::vector<VipsImage*> inputs;  // image, then flat and with-plate where given
+    FieldCalibration calibration;
+    std::vector<VipsImage*> inputs;  // in readOrder
     std::vector<std::string> names;  // of the inputs, for messages
     std::mutex lock;
     MapStatistics statistics;
@@ -29,13 +30,15 @@ struct PhotoMap::Shared {
 namespace {
 
 constexpr int kPrefetchPixels = 24;
+constexpr double kPi = 3.14159265358979323846;
 
 struct Sequence {
     std::vector<VipsRegion*> regions;
-    RecentAnswers recent;
+    PixelPipeline pipeline;
     MapStatistics statistics;
     std::vector<std::vector<unsigned>> levels;
-    std::vector<PixelKeys> keys;  // of one row
+    std::vector<FieldLevels> levelsOfRow;
+    std::vector<FieldPixel> pixels;  // of one row
 };
 
 // Memory running out in a thread of libvips' cannot unwind through its C frames: it is noted
@@ -51,7 +54,7 @@ void* startSequence(VipsImage*, void* a, void*) {
     auto* shared = static_cast<PhotoMap::Shared*>(a);
     try {
         auto sequence = std::make_unique<Sequence>(
-            Sequence{{}, RecentAnswers(shared->answers), {}, {}, {}});
+            Sequence{{}, PixelPipeline(shared->calibration, shared->answers), {}, {}, {}, {}});
         for (VipsImage* input : shared->inputs) {
             sequence->regions.push_back(vips_region_new(input));
         }
@@ -102,38 +105,50 @@ int generateRows(VipsRegion* out, void* s, void* a) {
             return -1;
         }
     }
-    const bool flat = shared->sources.flat != nullptr;
-    const bool withPlate = shared->sources.withPlate != nullptr;
+    const bool singleColours = shared->sources.withPlate == nullptr;
     for (int y = rect.top; y < rect.top + rect.height; ++y) {
         for (std::size_t i = 0; i < sequence->regions.size(); ++i) {
             readLevels(sequence->regions[i], rect.left, y, rect.width, sequence->levels[i]);
         }
-        sequence->keys.resize(static_cast<std::size_t>(rect.width));
+        sequence->levelsOfRow.resize(static_cast<std::size_t>(rect.width));
+        sequence->pixels.resize(static_cast<std::size_t>(rect.width));
         for (int x = 0; x < rect.width; ++x) {
-            const unsigned* levels = &sequence->levels[0][3 * x];
-            const unsigned* open = flat ? &sequence->levels[1][3 * x] : nullptr;
-            const unsigned* plate = withPlate ? &sequence->levels.back()[3 * x] : nullptr;
-            sequence->keys[x] = pixelKeys(shared->calibration, levels, open, plate);
+            levelsAt(shared->sources, sequence->levels, rect.left, rect.left + x, y,
+                     sequence->levelsOfRow[x]);
+            sequence->pixels[x] = sequence->pipeline.measure(sequence->levelsOfRow[x]);
         }
         VipsPel* row = VIPS_REGION_ADDR(out, rect.left, y);
         for (int x = 0; x < rect.width; ++x) {
             // A few pixels ahead: as many table reads in flight as the core holds, no more.
-            if (!withPlate && x + kPrefetchPixels < rect.width) {
-                shared->answers.prefetchBrief(sequence->keys[x + kPrefetchPixels].plain);
+            if (singleColours && x + kPrefetchPixels < rect.width) {
+                shared->answers.prefetchBrief(sequence->pixels[x + kPrefetchPixels].keys.plain);
             }
-            const PixelAnswer answer =
-                answerPixel(sequence->recent, sequence->keys[x], withPlate, true);
+            FieldPixel& pixel = sequence->pixels[x];
+            sequence->pipeline.answer(pixel, AnswerDetail::rowAndFlags);
+            const PixelAnswer& answer = pixel.answer;
             sequence->statistics.add(answer);
             const double nm = answer.answered() ? shared->answers.retardationNm(answer.row) : NAN;
-            if (shared->picture.falseColour) {
-                const Rgb8 colour =
-                    mapColour(nm, answer.flags, shared->picture.lowestNm, shared->picture.highestNm);
-                row[3 * x] = colour.red;
-                row[3 * x + 1] = colour.green;
-                row[3 * x + 2] = colour.blue;
-            } else {
-                reinterpret_cast<float*>(row)[x] =
-                    static_cast<float>(nm * shared->picture.valuePerNm);
+            switch (shared->picture.layer) {
+                case MapLayer::value:
+                    reinterpret_cast<float*>(row)[x] =
+                        static_cast<float>(nm * shared->picture.valuePerNm);
+                    break;
+                case MapLayer::extinction:
+                    reinterpret_cast<float*>(row)[x] = static_cast<float>(pixel.extinctionDeg);
+                    break;
+                case MapLayer::falseColour:
+                case MapLayer::brightest: {
+                    const Rgb8 colour =
+                        shared->picture.layer == MapLayer::brightest
+                            ? eightBitSrgb(sequence->pipeline.lightOf(pixel.share,
+                                                                      sequence->levelsOfRow[x]))
+                            : mapColour(nm, answer.flags, shared->picture.lowestNm,
+                                        shared->picture.highestNm);
+                    row[3 * x] = colour.red;
+                    row[3 * x + 1] = colour.green;
+                    row[3 * x + 2] = colour.blue;
+                    break;
+                }
             }
         }
     }
@@ -149,15 +164,60 @@ int generate(VipsRegion* out, void* s, void* a, void*, gboolean*) {
     }
 }
 
+// Whether the i-th photograph of a stage series, turned back, reaches the pixel (x, y): the point
+// it shows there came from within its own frame.
+bool reaches(const MapSources& sources, std::size_t i, int x, int y) {
+    if (!sources.stageCentre) {
+        return true;
+    }
+    const double radians = (sources.stageDeg[i] - sources.stageDeg.front()) * kPi / 180.0;
+    const double dx = x + 0.5 - (*sources.stageCentre)[0];
+    const double dy = y + 0.5 - (*sources.stageCentre)[1];
+    const double fromX = (*sources.stageCentre)[0] + std::cos(radians) * dx - std::sin(radians) * dy;
+    const double fromY = (*sources.stageCentre)[1] + std::sin(radians) * dx + std::cos(radians) * dy;
+    return fromX >= 0.0 && fromY >= 0.0 && fromX < sources.image->width &&
+           fromY < sources.image->height;
+}
+
 }  // namespace
 
-MapCalibration calibrationOf(const MapSources& sources) {
+std::vector<const Photograph*> readOrder(const MapSources& sources) {
+    std::vector<const Photograph*> order{sources.image};
+    order.insert(order.end(), sources.turned.begin(), sources.turned.end());
+    for (const Photograph* other : {sources.flat, sources.withPlate}) {
+        if (other != nullptr) {
+            order.push_back(other);
+        }
+    }
+    return order;
+}
+
+void levelsAt(const MapSources& sources, const std::vector<std::vector<unsigned>>& rows, int x0,
+              int x, int y, FieldLevels& levels) {
+    const std::size_t at = 3 * static_cast<std::size_t>(x - x0);
+    levels.images.clear();
+    std::size_t next = 0;
+    for (std::size_t i = 0; i <= sources.turned.size(); ++i) {
+        const unsigned* pixel = &rows[next++][at];
+        levels.images.push_back(i == 0 || reaches(sources, i, x, y) ? pixel : nullptr);
+    }
+    levels.flat = sources.flat != nullptr ? &rows[next++][at] : nullptr;
+    levels.withPlate = sources.withPlate != nullptr ? &rows[next++][at] : nullptr;
+}
+
+FieldCalibration calibrationOf(const MapSources& sources) {
     const int flatBits = sources.flat != nullptr ? sources.flat->bits : 0;
-    MapCalibration calibration{
-        Calibration(sources.image->bits, flatBits, sources.white, sources.curve), std::nullopt};
+    FieldCalibration calibration{
+        Calibration(sources.image->bits, flatBits, sources.white, sources.curve), std::nullopt,
+        sources.stageDeg, std::nullopt, {1.0, 1.0, 1.0}, ShareQuantiser()};
     if (sources.withPlate != nullptr) {
         calibration.withPlate.emplace(sources.withPlate->bits, flatBits, sources.white,
                                       sources.curve);
+    }
+    if (sources.flat != nullptr) {
+        calibration.openField.emplace(flatBits, sources.curve);
+    } else if (sources.white) {
+        calibration.white = *sources.white;
     }
     return calibration;
 }
@@ -165,11 +225,9 @@ MapCalibration calibrationOf(const MapSources& sources) {
 PhotoMap::PhotoMap(const MapSources& sources, const MapAnswers& answers,
                    const MapPicture& picture)
     : shared_(new Shared{sources, answers, picture, calibrationOf(sources), {}, {}, {}, {}, {}}) {
-    for (const Photograph* source : {sources.image, sources.flat, sources.withPlate}) {
-        if (source != nullptr) {
-            shared_->inputs.push_back(source->image.get());
-            shared_->names.push_back(source->name);
-        }
+    for (const Photograph* source : readOrder(sources)) {
+        shared_->inputs.push_back(source->image.get());
+        shared_->names.push_back(source->name);
     }
     shared_->inputs.push_back(nullptr);  // libvips' arrays of inputs end with null
     VipsImage* out = vips_image_new();
@@ -178,12 +236,11 @@ PhotoMap::PhotoMap(const MapSources& sources, const MapAnswers& answers,
         throw std::runtime_error(vipsFailure("cannot set up the map"));
     }
     shared_->inputs.pop_back();
-    vips_image_init_fields(out, sources.image->width, sources.image->height,
-                           picture.falseColour ? 3 : 1,
-                           picture.falseColour ? VIPS_FORMAT_UCHAR : VIPS_FORMAT_FLOAT,
-                           VIPS_CODING_NONE,
-                           picture.falseColour ? VIPS_INTERPRETATION_sRGB
-                                               : VIPS_INTERPRETATION_MULTIBAND,
+    const bool colours =
+        picture.layer == MapLayer::falseColour || picture.layer == MapLayer::brightest;
+    vips_image_init_fields(out, sources.image->width, sources.image->height, colours ? 3 : 1,
+                           colours ? VIPS_FORMAT_UCHAR : VIPS_FORMAT_FLOAT, VIPS_CODING_NONE,
+                           colours ? VIPS_INTERPRETATION_sRGB : VIPS_INTERPRETATION_MULTIBAND,
                            1.0, 1.0);
     if (vips_image_generate(out, startSequence, generate, stopSequence, shared_.get(), nullptr) !=
         0) {
@@ -200,7 +257,7 @@ void PhotoMap::requireSourcesRead() const {
     }
 }
 
-MapStatistics PhotoMap::statistics() const {
+MapStatistics PhotoMap::statisticsAfterSave() const {
     requireSourcesRead();
     const std::lock_guard<std::mutex> hold(shared_->lock);
     const double pixels =

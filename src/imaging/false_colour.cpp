@@ -1,6 +1,6 @@
 // Viridis by van der Walt and Smith (matplotlib 1.5, 2015, public domain, CC0), taken at eleven
 // evenly spaced points of its 256-entry table; straight lines between them in sRGB.
-#include "formats/false_colour.h"
+#include "imaging/false_colour.h"
 
 #include <algorithm>
 #include <cmath>

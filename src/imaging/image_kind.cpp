@@ -1,6 +1,6 @@
 // The formats' signatures, and the first bytes of a file read with a deadline, so that an endless
 // device or a FIFO that no one writes is refused at once instead of being waited on.
-#include "formats/image_kind.h"
+#include "imaging/image_kind.h"
 
 #include <fcntl.h>
 #include <poll.h>

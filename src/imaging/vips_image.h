@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/read_error.h"
+#include "imaging/read_error.h"
 
 typedef struct _VipsImage VipsImage;
 
@@ -70,6 +70,11 @@ Photograph openPhotograph(const std::string& path, const std::string& role);
 // The photograph blurred by a Gaussian of `sigmaPixels`, in its own sample format: for an open
 // field, whose light varies slowly, so that its noise does not add to the image's.
 void smoothPhotograph(Photograph& photograph, double sigmaPixels);
+
+// The photograph of a stage turned clockwise by `degrees` about the pixel (centreX, centreY)
+// (counted from the image's corner), turned back: the field where it lay at no turn, in the
+// photograph's size; what comes in from beyond its edge is black. Decodes the photograph whole.
+void turnPhotograph(Photograph& photograph, double degrees, double centreX, double centreY);
 
 // libvips' last error as one line, after `what`; clears it.
 std::string vipsFailure(const std::string& what);

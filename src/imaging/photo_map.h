@@ -1,0 +1,87 @@
+// The map of a photograph (or a stage series) as a libvips image that is computed tile by tile as
+// it is saved: a custom generate function on every thread libvips runs, each pixel answered by the
+// pixel pipeline through the shared table of answers, the statistics counted on the way. A source
+// that fails to read in any thread is remembered, so that the run fails with the file's name
+// however the save goes on.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "imaging/vips_image.h"
+#include "retardation/field_pixel.h"
+#include "retardation/map_answers.h"
+#include "retardation/map_statistics.h"
+
+namespace mavo {
+
+// The photographs of one field: the specimen (or the first of a stage series, and the others in
+// `turned`, each at its stage angle), and optionally its open field and the same field with the
+// plate in at the first angle (all of one size). Without a photograph of the open field, `white`
+// is its light where it is known or estimated (each channel's linear light, 1 at full scale).
+struct MapSources {
+    const Photograph* image = nullptr;
+    std::vector<const Photograph*> turned;
+    std::vector<double> stageDeg;  // of image, then of each of turned; empty for one photograph
+    std::optional<std::array<double, 2>> stageCentre;  // turned back about it; none: in register
+    const Photograph* flat = nullptr;
+    const Photograph* withPlate = nullptr;
+    std::optional<Vector3> white;
+    LevelCurve curve = LevelCurve::srgb;  // how the levels stand for light (--linear)
+};
+
+// The sources in the one order they are read in: image, turned, flat, withPlate.
+std::vector<const Photograph*> readOrder(const MapSources& sources);
+// The levels of the pixel (x, y), from rows read in readOrder from column x0, into `levels`
+// (whose room is kept from pixel to pixel). A turned photograph that does not reach the pixel
+// (it lay beyond that photograph's edge) has no levels there.
+void levelsAt(const MapSources& sources, const std::vector<std::vector<unsigned>>& rows, int x0,
+              int x, int y, FieldLevels& levels);
+
+// The calibration that the sources' bit depths call for.
+FieldCalibration calibrationOf(const MapSources& sources);
+
+// What the map's image shows of each pixel.
+enum class MapLayer {
+    value,        // one float band: the value (NaN where there is no answer)
+    falseColour,  // the value in false colours
+    extinction,   // one float band: a stage series' extinction angle in degrees (NaN: none)
+    brightest     // the field's colour where each pixel is brightest (a stage series' diagonal)
+};
+
+// How the map's pixels look.
+struct MapPicture {
+    MapLayer layer = MapLayer::value;
+    double valuePerNm = 1.0;   // the value of 1 nm: 1, or 1 / (1000 · thickness) for birefringence
+    double lowestNm = 0.0;     // the false colours span these retardations
+    double highestNm = 2500.0;
+};
+
+class PhotoMap {
+public:
+    PhotoMap(const MapSources& sources, const MapAnswers& answers, const MapPicture& picture);
+    ~PhotoMap();
+    PhotoMap(const PhotoMap&) = delete;
+    PhotoMap& operator=(const PhotoMap&) = delete;
+
+    // The map's image, computed as whatever reads it asks for its pixels.
+    VipsImage* image() const { return image_.get(); }
+    // What was counted while the image was computed: there is nothing to count before its save
+    // has read every pixel. Throws ReadError, naming the file, when a source could not be read or
+    // not every pixel was computed.
+    MapStatistics statisticsAfterSave() const;
+    // Throws ReadError when a source could not be read: for a save that failed, whose reason
+    // is then the input's, not the output's.
+    void requireSourcesRead() const;
+
+    struct Shared;
+
+private:
+    std::unique_ptr<Shared> shared_;
+    VipsHandle image_;
+};
+
+}  // namespace mavo

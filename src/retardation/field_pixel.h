@@ -1,0 +1,94 @@
+// One pixel of a field answered from its levels: the levels of each photograph widened, divided by
+// the open field's (or its white), a stage series fitted to the grain's colour on the diagonal and
+// its extinction angle, the key, the answer and its flags. The map's image, its CSV and profile's
+// samples all answer their pixels here, so that they agree on every pixel.
+#pragma once
+
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "colorimetry/vector3.h"
+#include "retardation/map_answers.h"
+#include "retardation/pixel_calibration.h"
+
+namespace mavo {
+
+// One pixel's levels (three each, widened) in the photographs of a field; null where a photograph
+// is not given. `images` holds one photograph, or the photographs of a stage series in order
+// (null for one that does not reach the pixel).
+struct FieldLevels {
+    std::vector<const unsigned*> images;
+    const unsigned* flat = nullptr;
+    const unsigned* withPlate = nullptr;
+};
+
+// The calibrations a field's pixels are read with: the photographs', the one with the plate in
+// for pairs, and the stage angle of each photograph of a series (empty for one photograph). The
+// open field's light (its photograph's decoder, else `white`) brings a share back to light.
+struct FieldCalibration {
+    Calibration plain;
+    std::optional<Calibration> withPlate;
+    std::vector<double> stageDeg;
+    std::optional<LevelDecoder> openField;
+    Vector3 white{1.0, 1.0, 1.0};
+    ShareQuantiser quantiser;
+};
+
+// A stage series fitted per channel by I(θ) = S·sin²(2(θ − τ)), τ shared by the channels: the
+// colour on the diagonal S (a share of the open field) and τ, the extinction angle in degrees
+// (0 ≤ τ < 90) from the polariser at the first photograph's angle; NaN where the grain stays dark
+// or the series does not follow the curve.
+struct StageFit {
+    Vector3 diagonal{};
+    double extinctionDeg = NAN;
+};
+// The fit is linear in the basis 1, cos 4θ, sin 4θ; τ comes from the summed channels. Needs
+// kLeastStageAngles distinct angles.
+constexpr int kLeastStageAngles = 3;
+// The number of angles distinct modulo 90° (closer than 1° count as one): an extinction repeats
+// every 90°.
+int distinctStageAngles(const std::vector<double>& stageDeg);
+// The angles count from `firstDeg`, the first photograph's.
+StageFit fitStageSeries(const std::vector<Vector3>& shares, const std::vector<double>& stageDeg,
+                        double firstDeg);
+
+// A fit whose residual is more than this share of its amplitude (root mean square against S),
+// or whose modulation is less than this share of its mean, tells no extinction angle.
+constexpr double kPoorStageFit = 0.25;
+
+// What one pixel says: its keys and answer, the share that was answered (after a stage series'
+// fit, unquantised), and the extinction angle of a stage series (NaN for one photograph).
+struct FieldPixel {
+    PixelKeys keys{0, 0, false};
+    PixelAnswer answer;
+    Vector3 share{};
+    double extinctionDeg = NAN;
+};
+
+// One thread's way from a pixel's levels to its answer; keeps a few recent answers.
+class PixelPipeline {
+public:
+    PixelPipeline(const FieldCalibration& calibration, const MapAnswers& answers);
+    FieldPixel answer(const FieldLevels& levels, AnswerDetail detail) {
+        FieldPixel pixel = measure(levels);
+        answer(pixel, detail);
+        return pixel;
+    }
+    // The two halves of answer, for a row whose keys are all known before the first is answered
+    // (so that the table's reads can be fetched ahead): the shares, the fit and the keys, then
+    // the answer.
+    FieldPixel measure(const FieldLevels& levels);
+    void answer(FieldPixel& pixel, AnswerDetail detail);
+    // The light of `share` at the pixel of `levels`: the open field's times the share.
+    Vector3 lightOf(const Vector3& share, const FieldLevels& levels) const;
+    const MapAnswers& answers() const { return recent_.shared(); }
+
+private:
+    const FieldCalibration& calibration_;
+    RecentAnswers recent_;
+    std::vector<Vector3> shares_;  // of a stage series' photographs that reach the pixel
+    std::vector<double> angles_;   // and their stage angles, kept between pixels
+};
+
+}  // namespace mavo
