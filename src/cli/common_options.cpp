@@ -206,6 +206,34 @@ void requireChartDispersion(const OpticsChoice& choice) {
     }
 }
 
+double maxBirefringenceOf(const std::string& text) {
+    double value = 0.0;
+    if (!readNumber(text, value) || value <= 0.0 || value > kLargestBirefringence) {
+        throw UsageError("--max-birefringence needs a birefringence above 0 and at most " +
+                         numberText(kLargestBirefringence) + ", not " + quotedArgument(text));
+    }
+    return value;
+}
+
+OptionDescription maxBirefringenceDescription() {
+    return {"--max-birefringence", nullptr, OptionKind::value, "DN",
+            "with --thickness: the largest birefringence of the minerals in the section; "
+            "retardations above 1000 x thickness x DN are not considered"};
+}
+
+LookupLimits comparedLimits(const ColourComparisonValues& values) {
+    LookupLimits limits = values.limits;
+    if (values.maxBirefringence) {
+        if (!values.thicknessUm) {
+            throw UsageError("--max-birefringence needs --thickness UM: the largest retardation "
+                             "is 1000 x thickness x birefringence");
+        }
+        limits.highestNm =
+            std::min(limits.highestNm, 1000.0 * *values.thicknessUm * *values.maxBirefringence);
+    }
+    return limits;
+}
+
 double thicknessOf(const std::string& option, const std::string& text) {
     double number = 0.0;
     if (!readNumber(text, number) || number <= 0.0 || number > kLargestThicknessUm) {

@@ -69,6 +69,8 @@ constexpr double kLargestBirefringence = 1.0;
 // length on a chart stays a plain number). Throws UsageError that names `option`.
 constexpr double kLargestThicknessUm = 10000.0;
 double thicknessOf(const std::string& option, const std::string& text);
+// --max-birefringence: above 0, at most kLargestBirefringence. Throws UsageError.
+double maxBirefringenceOf(const std::string& text);
 
 // The descriptions, for the tables below and for the help of each command.
 OptionDescription illuminantDescription();
@@ -81,6 +83,7 @@ OptionDescription azimuthDescription();
 OptionDescription plateDescription();
 OptionDescription dispersionDescription();
 OptionDescription thicknessDescription();
+OptionDescription maxBirefringenceDescription();
 OptionDescription anyBrightnessDescription();
 
 template <class Values>
@@ -124,6 +127,8 @@ std::vector<Option<Values>> comparisonOptions() {
     return {
         {thicknessDescription(),
          [](Values& v, const std::string& s) { v.thicknessUm = thicknessOf("--thickness", s); }},
+        {maxBirefringenceDescription(),
+         [](Values& v, const std::string& s) { v.maxBirefringence = maxBirefringenceOf(s); }},
         {anyBrightnessDescription(),
          [](Values& v, const std::string&) { v.comparison = Comparison::anyBrightness; }},
     };
@@ -137,7 +142,12 @@ struct ColourComparisonValues {
     LookupLimits limits;
     Comparison comparison = Comparison::dimmed;
     std::optional<double> thicknessUm;
+    std::optional<double> maxBirefringence;
 };
+
+// The limits with --max-birefringence applied: no retardation above 1000 · thickness · DN. Throws
+// UsageError for --max-birefringence without --thickness.
+LookupLimits comparedLimits(const ColourComparisonValues& values);
 
 // `first` followed by `then`: tables are put together from the shared parts and a command's own.
 template <class Values>

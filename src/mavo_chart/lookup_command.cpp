@@ -103,7 +103,7 @@ int runLookup(const std::vector<std::string>& words) {
     const ReadCommandLine& line = *opened;
     LookupQuestion question;
     question.colour = colourOf(line.operands);
-    question.limits = values.limits;
+    question.limits = comparedLimits(values);
     question.comparison = values.comparison;
     if (values.optics.optics.microscope.circular && values.comparison == Comparison::dimmed) {
         // Circular polars show every grain at its brightest: no row is dimmed.
@@ -120,7 +120,8 @@ int runLookup(const std::vector<std::string>& words) {
     if (!anyRowWithin(question.limits)) {
         throw UsageError("no retardation of the chart (0 to " +
                          numberText(retardationNm(kRetardationSteps - 1)) +
-                         " nm) lies within the limits of --orders and --range");
+                         " nm) lies within the limits of --orders, --range and "
+                         "--max-birefringence");
     }
     for (const std::optional<Rgb8>& colour :
          {std::optional<Rgb8>(question.colour), question.colourWithPlate}) {

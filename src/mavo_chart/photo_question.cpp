@@ -35,15 +35,6 @@ double marginOf(const std::string& text) {
     return value;
 }
 
-double maxBirefringenceOf(const std::string& text) {
-    double value = 0.0;
-    if (!readNumber(text, value) || value <= 0.0 || value > kLargestBirefringence) {
-        throw UsageError("--max-birefringence needs a birefringence above 0 and at most " +
-                         numberText(kLargestBirefringence) + ", not " + quotedArgument(text));
-    }
-    return value;
-}
-
 Vector3 whiteLevelsOf(const std::string& text) {
     Vector3 levels{};
     std::size_t start = 0;
@@ -132,12 +123,6 @@ OptionDescription marginDescription() {
     return {"--margin", nullptr, OptionKind::value, "DE",
             "a place of another order at most DE farther (dE*ab) than the nearest makes a pixel "
             "ambiguous (default " + numberText(kDefaultMarginDeltaE) + ")"};
-}
-
-OptionDescription maxBirefringenceDescription() {
-    return {"--max-birefringence", nullptr, OptionKind::value, "DN",
-            "with --thickness: the largest birefringence of the minerals in the section; "
-            "retardations above 1000 x thickness x DN are not considered"};
 }
 
 PlotFile plotFileOf(const std::string& path, const std::string& what, bool standardOutput) {
@@ -292,14 +277,11 @@ std::vector<NamedFile> inputFiles(const std::vector<std::string>& imagePaths,
 
 PhotoCharts photoCharts(const PhotoValues& values, bool pairs) {
     requireChartDispersion(values.optics);
-    if (values.maxBirefringence && !values.thicknessUm) {
-        throw UsageError("--max-birefringence needs --thickness UM: the largest retardation is "
-                         "1000 x thickness x birefringence");
-    }
     if (values.flat && values.whiteLevels) {
         throw UsageError("--flat and --white both give the open field: give one");
     }
-    PhotoCharts charts{{}, std::nullopt, {values.limits, values.comparison, values.marginDeltaE}};
+    PhotoCharts charts{
+        {}, std::nullopt, {comparedLimits(values), values.comparison, values.marginDeltaE}};
     const bool circular = values.optics.optics.microscope.circular;
     if ((circular || (!values.stageDeg.empty() && !pairs)) &&
         values.comparison == Comparison::dimmed) {
@@ -312,10 +294,6 @@ PhotoCharts photoCharts(const PhotoValues& values, bool pairs) {
         // is taken at the first angle, where the grain may be dimmed: a pair keeps the dimmed
         // comparison (70-78 % of 95 grains, as they are 64-68 %).
         charts.question.comparison = Comparison::asTheyAre;
-    }
-    if (values.maxBirefringence) {
-        charts.question.limits.highestNm = std::min(
-            charts.question.limits.highestNm, 1000.0 * *values.thicknessUm * *values.maxBirefringence);
     }
     if (!anyRowWithin(charts.question.limits)) {
         throw UsageError("no retardation of the chart lies within the limits of --orders, "

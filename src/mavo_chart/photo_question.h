@@ -19,7 +19,6 @@ namespace mavo {
 
 // A command's values derive from this, so that the shared options reach their members.
 struct PhotoValues : ColourComparisonValues {
-    std::optional<double> maxBirefringence;
     std::optional<std::string> flat;
     std::optional<Vector3> whiteLevels;  // --white: the open field's levels, R, G, B
     std::optional<std::string> camera;   // --camera: its sensitivities' file
@@ -30,7 +29,6 @@ struct PhotoValues : ColourComparisonValues {
 };
 
 double marginOf(const std::string& text);
-double maxBirefringenceOf(const std::string& text);
 Vector3 whiteLevelsOf(const std::string& text);
 std::vector<double> stageAnglesOf(const std::string& text);
 std::array<double, 2> stageCentreOf(const std::string& text);
@@ -39,7 +37,6 @@ OptionDescription whiteDescription();
 OptionDescription cameraDescription();
 OptionDescription linearDescription();
 OptionDescription marginDescription();
-OptionDescription maxBirefringenceDescription();
 OptionDescription stageDescription();
 OptionDescription stageCentreDescription();
 
@@ -55,8 +52,6 @@ std::vector<Option<Values>> photoOptions() {
           [](Values& v, const std::string&) { v.curve = LevelCurve::linear; }},
          {marginDescription(),
           [](Values& v, const std::string& s) { v.marginDeltaE = marginOf(s); }},
-         {maxBirefringenceDescription(),
-          [](Values& v, const std::string& s) { v.maxBirefringence = maxBirefringenceOf(s); }},
          {stageDescription(),
           [](Values& v, const std::string& s) { v.stageDeg = stageAnglesOf(s); }},
          {stageCentreDescription(),

@@ -234,6 +234,7 @@ TEST(ChartLookup, OrdersAndRangeLimitTheAnswers) {
         {{"--range", "300-900"}, 300.0, 900.0, "300 to 900 nm"},
         {{"--range=1000.5-1200"}, 1000.5, 1200.0, "1000.5 to 1200 nm"},
         {{"--orders", "2", "--range", "600-700"}, 600.0, 700.0, "600 to 700 nm"},
+        {{"--thickness", "30", "--max-birefringence", "0.02"}, 0.0, 600.0, "0 to 600 nm"},
     };
     for (const auto& c : cases) {
         for (int row : {140, 330, 560}) {  // a 1st-, a 2nd- and a 3rd-order colour
