@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,25 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 // Half the last of the six decimals the colour CSV gives.
 constexpr double kRounding = 0.5e-6;
+
+// A number as the colour CSV writes it: six decimals at most, no trailing zero, no exponent, no
+// "-0" (-?(0|[1-9][0-9]*)(\.[0-9]{0,5}[1-9])?).
+bool roundedToSixDecimals(const std::string& text) {
+    const std::string digits = text.rfind('-', 0) == 0 ? text.substr(1) : text;
+    const std::size_t point = digits.find('.');
+    const std::string whole = digits.substr(0, point);
+    const auto allDigits = [](const std::string& part) {
+        return !part.empty() && part.find_first_not_of("0123456789") == std::string::npos;
+    };
+    if (!allDigits(whole) || (whole.size() > 1 && whole[0] == '0') || text == "-0") {
+        return false;
+    }
+    if (point == std::string::npos) {
+        return true;
+    }
+    const std::string decimals = digits.substr(point + 1);
+    return allDigits(decimals) && decimals.size() <= 6 && decimals.back() != '0';
+}
 
 // The one line of numbers `colour` prints, by column name.
 std::map<std::string, std::string> colour(std::vector<std::string> arguments) {
@@ -34,13 +52,10 @@ std::map<std::string, std::string> colour(std::vector<std::string> arguments) {
     const std::vector<std::string> names = splitFields(text[0]);
     const std::vector<std::string> values = splitFields(text[1]);
     EXPECT_EQ(names.size(), values.size());
-    // Six decimals at most, no trailing zero, no exponent, no "-0".
-    static const std::regex rounded("-?(0|[1-9][0-9]*)(\\.[0-9]{0,5}[1-9])?");
     for (std::size_t i = 0; i < names.size() && i < values.size(); ++i) {
         fields[names[i]] = values[i];
         if (names[i] != "colour") {
-            EXPECT_TRUE(std::regex_match(values[i], rounded) && values[i] != "-0")
-                << names[i] << " " << values[i];
+            EXPECT_TRUE(roundedToSixDecimals(values[i])) << names[i] << " " << values[i];
         }
     }
     return fields;
