@@ -103,6 +103,16 @@ const Example kExamples[] = {
      {"x,y,retardation_nm,", "\n119,119,"},
      {}},
     // A stage series: the example section's (data/examples).
+    // The example set, from the top of the source tree (its data folder is linked in).
+    {"mavo-chart map data/examples/section-0.jpg --with-plate data/examples/plate.jpg --plate 530 "
+     "--flat data/examples/open.jpg --camera data/cameras/nikon_d5100.csv --illuminant a --output "
+     "map.png",
+     {"map of 512 x 384 pixels"},
+     {"map.png"}},
+    {"mavo-chart profile data/examples/section-0.jpg --flat data/examples/open.jpg --camera "
+     "data/cameras/nikon_d5100.csv --illuminant a --from 210,100 --to 310,100 --output profile.png",
+     {"start 127.5 nm, end 132.5 nm, 1st order"},
+     {"profile.png"}},
     {"mavo-chart map section-0.jpg section-22.5.jpg section-45.jpg section-67.5.jpg --stage "
      "0,22.5,45,67.5 --flat open.jpg --illuminant a --output map.tif --extinction ext.tif",
      {"answered "},
@@ -237,6 +247,7 @@ TEST(Examples, EachGivesTheAnswerItsTextPromises) {
         for (const auto& photo : fs::directory_iterator(photographs.path())) {
             fs::copy_file(photo.path(), folder.path() + "/" + photo.path().filename().string());
         }
+        fs::create_directory_symlink(MAVO_SOURCE_DIR "/data", folder.path() + "/data");
         // Run as the shell runs the line, the program's path in place of its name.
         const std::string line = example.line;
         const std::string command = "cd '" + folder.path() + "' && exec '" MAVO_CHART_BINARY "'" +
