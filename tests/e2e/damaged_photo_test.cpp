@@ -12,7 +12,6 @@
 #include <signal.h>
 #include <unistd.h>
 #include <vips/vips.h>
-#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -56,24 +55,6 @@ void writeRampPhoto(const std::string& path, int plateNm = 0) {
     writeFieldPhoto(path, rampField(256, 192, 100.0, 1500.0), testRows(plateNm), camera);
 }
 
-// A PNG whose header declares `width` x `height` pixels of RGB and whose data ends at once.
-std::string headerOnlyPng(std::uint32_t width, std::uint32_t height) {
-    auto bigEndian = [](std::uint32_t value) {
-        return std::string{static_cast<char>(value >> 24), static_cast<char>(value >> 16),
-                           static_cast<char>(value >> 8), static_cast<char>(value)};
-    };
-    auto chunk = [&](const std::string& typeAndData) {
-        const auto crc = static_cast<std::uint32_t>(
-            crc32(0, reinterpret_cast<const Bytef*>(typeAndData.data()), typeAndData.size()));
-        return bigEndian(static_cast<std::uint32_t>(typeAndData.size() - 4)) + typeAndData +
-               bigEndian(crc);
-    };
-    return std::string("\x89PNG\r\n\x1a\n", 8) +
-           chunk("IHDR" + bigEndian(width) + bigEndian(height) +
-                 std::string("\x08\x02\x00\x00\x00", 5)) +
-           chunk("IDAT" + std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) + chunk("IEND");
-}
-
 // A TIFF of one band of 32-bit floats.
 void writeFloatTiff(const std::string& path) {
     ASSERT_EQ(VIPS_INIT("mavo-tests"), 0);
@@ -109,7 +90,7 @@ TEST(DamagedPhoto, RefusedWithOneLineThatNamesTheFileAndNothingChanged) {
     jpeg[jpeg.size() / 2] = '\xff';
     jpeg[jpeg.size() / 2 + 1] = '\xd5';
     writeBytes(d + "corrupt.jpg", jpeg);
-    writeBytes(d + "bomb.png", headerOnlyPng(100000, 100000));
+    writeBytes(d + "bomb.png", pngDeclaring(100000, 100000));
     writeBytes(d + "picture.svg",
                "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"90000\" height=\"90000\">"
                "<rect width=\"90000\" height=\"90000\" fill=\"#c08040\"/></svg>\n");

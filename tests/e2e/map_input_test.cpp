@@ -1,7 +1,6 @@
 // What mavo-chart map and profile refuse, and how: one line on standard error, status 2, nothing
 // on standard output and no file written. And an alpha band, which is dropped with a note.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <fstream>
 #include <sys/stat.h>
@@ -23,25 +22,6 @@ void writeBytes(const std::string& path, const std::string& bytes) {
 
 unsigned char level(int x, int y, int band) {
     return static_cast<unsigned char>(40 + 3 * x + 5 * y + 30 * band);
-}
-
-// A PNG whose header declares `width` x `height` pixels, with an empty zlib stream for them.
-std::string pngDeclaring(std::uint32_t width, std::uint32_t height) {
-    auto bigEndian = [](std::uint32_t value) {
-        return std::string{static_cast<char>(value >> 24), static_cast<char>(value >> 16),
-                           static_cast<char>(value >> 8), static_cast<char>(value)};
-    };
-    auto chunk = [&](const std::string& typeAndData) {
-        const auto crc = static_cast<std::uint32_t>(
-            crc32(0, reinterpret_cast<const Bytef*>(typeAndData.data()), typeAndData.size()));
-        return bigEndian(static_cast<std::uint32_t>(typeAndData.size() - 4)) + typeAndData +
-               bigEndian(crc);
-    };
-    return std::string("\x89PNG\r\n\x1a\n", 8) +
-           chunk("IHDR" + bigEndian(width) + bigEndian(height) +
-                 std::string("\x08\x02\x00\x00\x00", 5)) +
-           chunk("IDAT" + std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) +
-           chunk("IEND");
 }
 
 TEST(MapInput, RefusedWithOneLineAndNothingWritten) {

@@ -77,4 +77,19 @@ double summaryNumber(const std::string& summary, const std::string& label) {
     return at == std::string::npos ? NAN : std::stod(summary.substr(at + label.size()));
 }
 
+std::size_t expectTiffAsCsv(const std::vector<float>& values, int width,
+                            const std::vector<MappedPixel>& pixels) {
+    std::size_t answered = 0;
+    for (const MappedPixel& pixel : pixels) {
+        const float value = values[static_cast<std::size_t>(pixel.y) * width + pixel.x];
+        if (std::isnan(pixel.nm)) {
+            EXPECT_TRUE(std::isnan(value)) << pixel.x << "," << pixel.y;
+        } else {
+            ++answered;
+            EXPECT_FLOAT_EQ(value, static_cast<float>(pixel.nm)) << pixel.x << "," << pixel.y;
+        }
+    }
+    return answered;
+}
+
 }  // namespace mavo::testing

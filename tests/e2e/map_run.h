@@ -39,4 +39,9 @@ MapErrors mapErrors(const Field& field, const std::vector<MappedPixel>& pixels);
 // The number after `label` in a summary ("answered 123 (...)" for "answered ").
 double summaryNumber(const std::string& summary, const std::string& label);
 
+// Each pixel of a map's float TIFF (`values`, `width` a row) against its CSV line: NaN where the
+// line has no answer, else the same retardation. Gives the number of answered pixels.
+std::size_t expectTiffAsCsv(const std::vector<float>& values, int width,
+                            const std::vector<MappedPixel>& pixels);
+
 }  // namespace mavo::testing

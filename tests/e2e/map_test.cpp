@@ -151,16 +151,7 @@ TEST(MapFiles, TiffCsvAndHistogramAgree) {
     ASSERT_EQ(height, field.height);
     const std::vector<MappedPixel> pixels = readMapCsv(readFile(dir.path() + "/map.csv"));
     ASSERT_EQ(pixels.size(), values.size());
-    std::size_t answered = 0;
-    for (const MappedPixel& pixel : pixels) {
-        const float value = values[static_cast<std::size_t>(pixel.y) * width + pixel.x];
-        if (std::isnan(pixel.nm)) {
-            EXPECT_TRUE(std::isnan(value)) << pixel.x << "," << pixel.y;
-        } else {
-            ++answered;
-            EXPECT_FLOAT_EQ(value, static_cast<float>(pixel.nm)) << pixel.x << "," << pixel.y;
-        }
-    }
+    const std::size_t answered = expectTiffAsCsv(values, width, pixels);
     EXPECT_GT(answered, 0u);
     EXPECT_EQ(summaryNumber(tiff.output, "answered "), static_cast<double>(answered));
     std::uint64_t binned = 0;

@@ -2,6 +2,7 @@
 #include "e2e/photo_fields.h"
 
 #include <vips/vips.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -176,6 +177,23 @@ std::vector<unsigned char> readRgbImage(const std::string& path, int& width, int
 
 std::vector<float> readFloatImage(const std::string& path, int& width, int& height) {
     return readSamples<float>(path, VIPS_FORMAT_FLOAT, 1, width, height);
+}
+
+std::string pngDeclaring(std::uint32_t width, std::uint32_t height) {
+    auto bigEndian = [](std::uint32_t value) {
+        return std::string{static_cast<char>(value >> 24), static_cast<char>(value >> 16),
+                           static_cast<char>(value >> 8), static_cast<char>(value)};
+    };
+    auto chunk = [&](const std::string& typeAndData) {
+        const auto crc = static_cast<std::uint32_t>(
+            crc32(0, reinterpret_cast<const Bytef*>(typeAndData.data()), typeAndData.size()));
+        return bigEndian(static_cast<std::uint32_t>(typeAndData.size() - 4)) + typeAndData +
+               bigEndian(crc);
+    };
+    return std::string("\x89PNG\r\n\x1a\n", 8) +
+           chunk("IHDR" + bigEndian(width) + bigEndian(height) +
+                 std::string("\x08\x02\x00\x00\x00", 5)) +
+           chunk("IDAT" + std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) + chunk("IEND");
 }
 
 }  // namespace mavo::testing

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -55,6 +56,10 @@ void writeImage(const std::string& path, int width, int height, int bands,
 
 // An 8-bit RGB image read back, row by row, three samples a pixel.
 std::vector<unsigned char> readRgbImage(const std::string& path, int& width, int& height);
+
+// A PNG whose header declares `width` x `height` pixels of 8-bit RGB, with an empty zlib stream
+// for them: a header-only file of any size, checksummed as libpng wants.
+std::string pngDeclaring(std::uint32_t width, std::uint32_t height);
 
 // A one-band float image (a map's TIFF) read back, row by row.
 std::vector<float> readFloatImage(const std::string& path, int& width, int& height);

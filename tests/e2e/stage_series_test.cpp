@@ -254,16 +254,7 @@ TEST_P(PixelPipelineAgreement, CsvTiffAndProfileAnswerAPixelAlike) {
     const std::vector<float> values = readFloatImage(dir.path() + "/m.tif", width, height);
     const std::vector<MappedPixel> pixels = readMapCsv(readFile(dir.path() + "/m.csv"));
     ASSERT_EQ(pixels.size(), values.size());
-    std::size_t answered = 0;
-    for (const MappedPixel& pixel : pixels) {
-        const float value = values[static_cast<std::size_t>(pixel.y) * width + pixel.x];
-        if (std::isnan(pixel.nm)) {
-            EXPECT_TRUE(std::isnan(value)) << pixel.x << "," << pixel.y;
-        } else {
-            ++answered;
-            EXPECT_FLOAT_EQ(value, static_cast<float>(pixel.nm)) << pixel.x << "," << pixel.y;
-        }
-    }
+    const std::size_t answered = expectTiffAsCsv(values, width, pixels);
     EXPECT_GT(answered, pixels.size() / 2);
     if (sources.plate) {
         return;  // profile reads no plate photograph
