@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "support/child_process.h"
+#include "support/folder_events.h"
 #include "support/text_files.h"
 
 namespace mavo::testing {
@@ -386,23 +387,8 @@ TEST(ChartFiles, MessagesAreOneLineWithControlsEscapedAndLongArgumentsCut) {
     }
 }
 
-// Waits up to `seconds` for a file whose name starts with "." to appear in the folder `watch`
-// watches (the temporary file); returns whether one did.
-bool waitForHiddenFile(int watch, double seconds) {
-    char buffer[4096] __attribute__((aligned(alignof(inotify_event))));
-    pollfd ready{watch, POLLIN, 0};
-    while (poll(&ready, 1, static_cast<int>(seconds * 1000)) > 0) {
-        const ssize_t length = read(watch, buffer, sizeof buffer);
-        for (ssize_t at = 0; at < length;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-            if (event->len > 0 && event->name[0] == '.') {
-                return true;
-            }
-            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-        }
-    }
-    return false;
-}
+// The temporary file's name starts with ".".
+bool startsWithDot(const std::string& name) { return name.rfind('.', 0) == 0; }
 
 TEST(ChartFiles, SignalsDuringAWriteLeaveNoTemporaryFileAndTheOldFileWhole) {
     TempDir reference;
@@ -426,7 +412,7 @@ TEST(ChartFiles, SignalsDuringAWriteLeaveNoTemporaryFileAndTheOldFileWhole) {
         ChildProcess writer(chart({"--output", target}));
         // The signal comes at a random moment of the write: after the temporary file appears,
         // within about as long as the write of each format takes.
-        if (waitForHiddenFile(watch, 60)) {
+        if (waitForName(watch, startsWithDot, 60)) {
             const int spread = format == 0 ? 40000 : 2000;
             std::this_thread::sleep_for(std::chrono::microseconds(random() % spread));
         }
@@ -452,7 +438,7 @@ TEST(ChartFiles, ASignalIgnoredByTheCallerStaysIgnoredDuringAWrite) {
     ASSERT_GE(inotify_add_watch(watch, folder.path().c_str(), IN_CREATE), 0);
     ChildProcess writer({"/bin/sh", "-c", "trap '' HUP; exec \"$0\" --output \"$1\"",
                          MAVO_CHART_BINARY, target});
-    const bool temporarySeen = waitForHiddenFile(watch, 60);
+    const bool temporarySeen = waitForName(watch, startsWithDot, 60);
     kill(writer.pid(), SIGHUP);
     close(watch);
     EXPECT_TRUE(temporarySeen);

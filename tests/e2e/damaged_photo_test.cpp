@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "e2e/map_run.h"
+#include "support/folder_events.h"
 #include "support/text_files.h"
 
 namespace mavo::testing {
@@ -288,23 +289,6 @@ TEST(DamagedPhoto, ASummaryThatCannotBeWrittenLeavesTheOldFiles) {
     }
 }
 
-// Waits up to `seconds` for `name` to be moved into the folder `watch` watches.
-bool waitForRenameTo(int watch, const std::string& name, double seconds) {
-    char buffer[4096] __attribute__((aligned(alignof(inotify_event))));
-    pollfd ready{watch, POLLIN, 0};
-    while (poll(&ready, 1, static_cast<int>(seconds * 1000)) > 0) {
-        const ssize_t length = read(watch, buffer, sizeof buffer);
-        for (ssize_t at = 0; at < length;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-            if (event->len > 0 && name == event->name) {
-                return true;
-            }
-            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-        }
-    }
-    return false;
-}
-
 // libvips' worker threads are still there when the map is in place; a signal then, whichever
 // thread the kernel would give it to, no longer ends the run.
 TEST(DamagedPhoto, ASignalOnceTheMapIsInPlaceEndsInSuccess) {
@@ -319,7 +303,8 @@ TEST(DamagedPhoto, ASignalOnceTheMapIsInPlaceEndsInSuccess) {
         ASSERT_GE(inotify_add_watch(watch, dir.path().c_str(), IN_MOVED_TO), 0);
         ChildProcess mapping({MAVO_CHART_BINARY, "map", d + "image.png", "--output", d + "map.tif",
                               "--histogram", d + "hist.csv"});
-        const bool placed = waitForRenameTo(watch, "map.tif", 60);
+        const bool placed = waitForName(
+            watch, [](const std::string& name) { return name == "map.tif"; }, 60);
         kill(mapping.pid(), signal);
         close(watch);
         EXPECT_TRUE(placed);

@@ -318,11 +318,6 @@ TEST(MapLimits, MaxBirefringenceCapsTheRetardation) {
     EXPECT_GT(answered, 0u);
 }
 
-}  // namespace
-}  // namespace mavo::testing
-
-namespace mavo::testing {
-namespace {
 
 // A field of one pale colour of the fifth order, which lower orders dimmed show as well: every
 // pixel is ambiguous, and the summary says so instead of giving a median that means nothing.
@@ -343,11 +338,6 @@ TEST(MapSummary, NoMedianWhenEveryAnsweredPixelIsAmbiguous) {
     EXPECT_EQ(run.output.find("median"), std::string::npos) << run.output;
 }
 
-}  // namespace
-}  // namespace mavo::testing
-
-namespace mavo::testing {
-namespace {
 
 // The lamp's light at a longer exposure than the open field's, as a photograph with the analyser
 // out and other settings would be: brighter than crossed polars pass any grain, and the map says
