@@ -10,7 +10,8 @@
 # (tools/thin_section: 3000 grains, camera noise of sigma = 6 levels, a vignette of 0.15, an 8-bit
 # JPEG at quality 90, some two million distinct colours) and its open field. Three rounds, each
 # running every command once in turn; the median wall clock of each, and its ratio to the floor
-# of libvips reading the photograph and writing a 1-band float TIFF.
+# of libvips reading the photograph and writing a 1-band float TIFF; and the peer, the same
+# answers from a numpy/scipy KD-tree (bench/kdtree_peer.py), and how many times the map's time it takes.
 #
 #   bench/map_bench.sh BUILD_DIR photo
 set -eu
@@ -29,6 +30,10 @@ if [ "${2:-}" = photo ]; then
     # The open field's level at the centre, for the map without --flat (its estimate from the
     # photograph itself would read the JPEG twice).
     white=$(vips getpoint "$open" 2500 2500 | tr ' ' ',' | sed 's/,$//')
+    # The peer: the same photograph answered by a numpy/scipy KD-tree of the chart's rows.
+    peer=$(dirname "$0")/kdtree_peer.py
+    rows=$scratch/rows_d65.csv
+    "$chart" --illuminant d65 --colours srgb --output "$rows"
     set -- \
         "floor: vips reads the JPEG, writes a 1-band float TIFF" \
         "vips recomb $photo $scratch/floor.tif $scratch/luminance.mat" \
@@ -37,7 +42,11 @@ if [ "${2:-}" = photo ]; then
         "map (--white $white), to float TIFF" \
         "$chart map $photo --white $white --illuminant d65 --output $scratch/map.tif" \
         "map --flat, to float TIFF" \
-        "$chart map $photo --flat $open --illuminant d65 --output $scratch/map_flat.tif"
+        "$chart map $photo --flat $open --illuminant d65 --output $scratch/map_flat.tif" \
+        "peer: numpy/scipy KD-tree (the open field's levels), to float TIFF" \
+        "/usr/bin/python3 $peer $photo $white $rows $scratch/peer.tif" \
+        "peer with the open field: numpy/scipy KD-tree, to float TIFF" \
+        "/usr/bin/python3 $peer $photo $open $rows $scratch/peer_flat.tif"
     runs=$(($# / 2))
     for round in 1 2 3; do
         i=0
@@ -58,11 +67,17 @@ if [ "${2:-}" = photo ]; then
         eval "label=\${$((2 * i + 1))}"
         m=$(median "$scratch/times_$i.txt.$$")
         base=$floor
-        [ "$i" -eq 3 ] && base=$floorDivide
+        [ "$i" -eq 3 ] || [ "$i" -eq 5 ] && base=$floorDivide
         printf '| %s | %.2f s | %.1fx |\n' "$label" "$m" "$(awk -v a="$m" -v b="$base" 'BEGIN { print a / b }')"
-        rm -f "$scratch/times_$i.txt.$$"
         i=$((i + 1))
     done
+    for pair in "2 4" "3 5"; do
+        set -- $pair
+        printf 'the peer takes %.1fx the map%s\n' "$(awk -v a="$(median "$scratch/times_$2.txt.$$")" \
+            -v b="$(median "$scratch/times_$1.txt.$$")" 'BEGIN { print a / b }')" \
+            "$([ "$1" -eq 3 ] && echo ' with --flat')"
+    done
+    rm -f "$scratch"/times_*.txt.$$
     grep "distinct colours" "$scratch/out_2.txt" "$scratch/out_3.txt" | sed 's/.*out_2.txt:/map: /; s/.*out_3.txt:/map --flat: /'
     exit 0
 fi
