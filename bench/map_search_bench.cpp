@@ -39,7 +39,7 @@ int main(int argc, char* argv[]) {
     const std::size_t pixels = size / 3;
     const std::vector<mavo::ChartRow> chart = mavo::computeChartRows(
         mavo::ColourMode::srgb, mavo::illuminantByShortName("d65")->code, 1);
-    const mavo::ComparedRows compared = mavo::rowsAsRendered(chart);
+    const mavo::ComparedRows compared = mavo::rowsAsShown(chart);
     const mavo::Calibration calibration(8, 0);
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::thread> threads;

@@ -346,7 +346,7 @@ void findOpenField(const std::string& imagePath, const PhotoValues& values,
     const LinearSamples samples =
         sampleLinearLight(openPhotograph(imagePath, "the image"), values.curve);
     try {
-        photos.white = estimateOpenField(samples, rowsAsRendered(charts.rows),
+        photos.white = estimateOpenField(samples, rowsAsShown(charts.rows),
                                          charts.question.limits)
                            .white;
         photos.whiteEstimated = true;

@@ -177,7 +177,7 @@ int runProfile(const std::vector<std::string>& words) {
     const std::vector<FieldPixel> pixels = pixelsAt(photos, answers, along);
     // Each sample's colour is the one map answers at its pixel (its key's); a dark sample has no
     // hue to read and is left out of the fit, as map leaves it unanswered.
-    const ComparedRows rows = rowsAsRendered(charts.rows);
+    const ComparedRows rows = rowsAsShown(charts.rows);
     std::vector<Point> points;
     std::vector<Vector3> colours;
     std::vector<std::vector<double>> distances;

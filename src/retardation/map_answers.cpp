@@ -147,7 +147,7 @@ PixelAnswer MapAnswers::unpackBrief(std::uint16_t value) {
 
 MapAnswers::MapAnswers(const std::vector<ChartRow>& rows, const PlateCharts* plate,
                        const MapQuestion& question)
-    : plain_(rowsAsRendered(rows)),
+    : plain_(rowsAsShown(rows)),
       plainScan_(plain_, question.limits, question.comparison),
       question_(question) {
     std::vector<int> orders;
@@ -157,7 +157,7 @@ MapAnswers::MapAnswers(const std::vector<ChartRow>& rows, const PlateCharts* pla
     orderRuns_ = orderRuns(orders);
     if (plate != nullptr) {
         withPlate_ = std::make_unique<PlateRows>(
-            PlateRows{rowsAsRendered(plate->adding), rowsAsRendered(plate->subtracting)});
+            PlateRows{rowsAsShown(plate->adding), rowsAsShown(plate->subtracting)});
         plateScans_ = std::make_unique<PlateScans>(
             PlateScans{RowScan(withPlate_->adding, question.limits, question.comparison),
                        RowScan(withPlate_->subtracting, question.limits, question.comparison)});

@@ -76,12 +76,6 @@ ComparedRows rowsAsShown(const std::vector<ChartRow>& rows) {
     return comparedRows(rows, [](const ChartRow& row) { return linearFromSrgb(row.shown); });
 }
 
-ComparedRows rowsAsRendered(const std::vector<ChartRow>& rows) {
-    return comparedRows(rows, [](const ChartRow& row) {
-        return Vector3{decodeSrgb(row.rgb.r), decodeSrgb(row.rgb.g), decodeSrgb(row.rgb.b)};
-    });
-}
-
 double rowDistance(const Lab& target, double colourLuminance, const ComparedRows& rows,
                    std::size_t row, const LookupLimits& limits, Comparison comparison) {
     // A row that takes no part is infinitely far: it is never listed, and never keeps a row

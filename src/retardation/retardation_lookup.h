@@ -102,12 +102,12 @@ struct ComparedRows {
     std::vector<double> luminance;
 };
 
-// The rows' 8-bit colours, as a colour typed or picked from a screen is compared.
+// The rows' 8-bit colours decoded to linear light: in the srgb mode the share of the illuminant's
+// light that reaches the eye, white (1, 1, 1) after the Bradford adaptation, which is what a
+// photograph divided by its open field measures. Every comparison takes these, a colour typed,
+// picked from the chart on a screen or read from a pixel's key of 8 bits a channel alike, so that
+// a pixel answers as lookup answers its colour and a row's own colour finds it at distance 0.
 ComparedRows rowsAsShown(const std::vector<ChartRow>& rows);
-// The rows' colours before rounding to 8 bits, decoded to linear light: in the srgb mode the share
-// of the illuminant's light that reaches the eye, white (1, 1, 1) after the Bradford adaptation,
-// which is what a photograph divided by its open field measures.
-ComparedRows rowsAsRendered(const std::vector<ChartRow>& rows);
 
 // How far each row is from a colour given in linear sRGB; rows outside the limits, or too dark at
 // any brightness, are infinitely far.

@@ -111,7 +111,7 @@ const Example kExamples[] = {
      {"map.png"}},
     {"mavo-chart profile data/examples/section-0.jpg --flat data/examples/open.jpg --camera "
      "data/cameras/nikon_d5100.csv --illuminant a --from 210,100 --to 310,100 --output profile.png",
-     {"start 127.5 nm, end 132.5 nm, 1st order"},
+     {"start 122.5 nm, end 127.5 nm, 1st order"},
      {"profile.png"}},
     {"mavo-chart map section-0.jpg section-22.5.jpg section-45.jpg section-67.5.jpg --stage "
      "0,22.5,45,67.5 --flat open.jpg --illuminant a --output map.tif --extinction ext.tif",

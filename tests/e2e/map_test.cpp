@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <numeric>
+#include <sstream>
 
 #include "e2e/map_run.h"
 #include "support/text_files.h"
@@ -338,6 +340,55 @@ TEST(MapSummary, NoMedianWhenEveryAnsweredPixelIsAmbiguous) {
     EXPECT_EQ(run.output.find("median"), std::string::npos) << run.output;
 }
 
+
+// One comparison, one answer: with the open field at full scale, each pixel's key is its own
+// colour, and the map answers it as lookup answers that colour typed in. The colours: rows of the
+// chart, greys, and others from the whole cube.
+TEST(MapLookup, EachPixelAnswersAsLookupAnswersItsColour) {
+    TempDir dir;
+    std::vector<std::array<unsigned char, 3>> colours;
+    const std::vector<ChartRow>& rows = testRows();
+    for (std::size_t i = 7; i < rows.size(); i += 61) {
+        colours.push_back({rows[i].shown.red, rows[i].shown.green, rows[i].shown.blue});
+    }
+    for (unsigned char grey : {30, 90, 150, 210}) {
+        colours.push_back({grey, grey, grey});
+    }
+    unsigned state = 12345;
+    for (int i = 0; i < 12; ++i) {
+        std::array<unsigned char, 3> colour{};
+        for (unsigned char& channel : colour) {
+            state = state * 1103515245u + 12345u;
+            channel = static_cast<unsigned char>(state >> 24);
+        }
+        colours.push_back(colour);
+    }
+    const int width = static_cast<int>(colours.size());
+    writeImage(dir.path() + "/colours.png", width, 1, 3,
+               [&](int x, int, int band) { return colours[x][band]; });
+    const ChartRun map =
+        runChart({"map", dir.path() + "/colours.png", "--white", "255,255,255", "--illuminant",
+                  kTestIlluminant, "--output", dir.path() + "/map.csv"});
+    ASSERT_EQ(map.status, 0) << map.errors;
+    const std::vector<MappedPixel> pixels = readMapCsv(readFile(dir.path() + "/map.csv"));
+    ASSERT_EQ(pixels.size(), colours.size());
+    for (const MappedPixel& pixel : pixels) {
+        const auto& c = colours[pixel.x];
+        const std::string colour =
+            std::to_string(c[0]) + "," + std::to_string(c[1]) + "," + std::to_string(c[2]);
+        SCOPED_TRACE(colour);
+        const ChartRun lookup = runChart({"lookup", colour, "--illuminant", kTestIlluminant});
+        ASSERT_EQ(lookup.status, 0) << lookup.errors;
+        // The first line of the table, under its header line and the heading.
+        std::istringstream table(lookup.output);
+        std::string line;
+        std::getline(table, line);
+        std::getline(table, line);
+        double nm = NAN;
+        table >> nm;
+        EXPECT_EQ(pixel.nm, nm) << lookup.output;
+    }
+}
 
 // The lamp's light at a longer exposure than the open field's, as a photograph with the analyser
 // out and other settings would be: brighter than crossed polars pass any grain, and the map says

@@ -146,7 +146,7 @@ TEST(MapAnswer, SharedTablesAnswerAsASearch) {
     for (int i = 0; i < 300; ++i) {
         keys.push_back(random() & 0xffffff);
     }
-    const ComparedRows compared = rowsAsRendered(rows());
+    const ComparedRows compared = rowsAsShown(rows());
     for (const bool brief : {false, true}) {
         SCOPED_TRACE(brief ? "brief" : "whole");
         const MapAnswers shared(rows(), nullptr, MapQuestion{});
@@ -241,7 +241,7 @@ void expectSameAnswer(const PixelAnswer& fast, const PixelAnswer& exhaustive) {
 // The scan's rough distances lie within their tolerance of the exact ones, row by row, in every
 // comparison (dimmed and at any brightness: rows scaled, below CIELAB's knee, and clipped).
 TEST(MapAnswer, ScanIsWithinItsTolerance) {
-    const ComparedRows compared = rowsAsRendered(rows());
+    const ComparedRows compared = rowsAsShown(rows());
     const std::vector<ColourKey> keys = searchedKeys(29, 300);
     for (const Comparison comparison :
          {Comparison::asTheyAre, Comparison::dimmed, Comparison::anyBrightness}) {

@@ -167,7 +167,7 @@ namespace {
 // row for every a down to a third, never brightens a row, and answers a grey of the first order
 // with the least retardation that fits, as a lower bound.
 TEST(DimmedComparison, ARowDimmedIsFoundThereAndARowBrightenedIsNot) {
-    const ComparedRows rows = rowsAsRendered(computeChartRows(ColourMode::srgb, 10, 1));
+    const ComparedRows rows = rowsAsShown(computeChartRows(ColourMode::srgb, 10, 1));
     for (int row : {160, 212, 330, 560}) {  // first-order orange, red; second-order green, blue
         for (double share : {1.0, 0.7, 0.4}) {
             SCOPED_TRACE(testing::Message() << "row " << row << " at " << share);
@@ -191,7 +191,7 @@ TEST(DimmedComparison, ARowDimmedIsFoundThereAndARowBrightenedIsNot) {
 }
 
 TEST(DimmedComparison, AFirstOrderGreyIsAnsweredWithTheLeastRetardationThatFits) {
-    const ComparedRows rows = rowsAsRendered(computeChartRows(ColourMode::srgb, 10, 1));
+    const ComparedRows rows = rowsAsShown(computeChartRows(ColourMode::srgb, 10, 1));
     // The grey of the first order at 200 nm, seen at half its light: a thinner grain on the
     // diagonal shows it as well as this one.
     const auto scaled = [](const Vector3& linear, double share) {
