@@ -280,7 +280,7 @@ void refuseImpossibleOutputs(const MapValues& values, const std::vector<std::str
 PendingOutput writeLayer(const std::string& path, const MapPicture& picture,
                          const std::vector<std::string>& imagePaths, const MapValues& values,
                          const OpenedPhotos& opened, const MapAnswers& answers) {
-    OpenedPhotos photos = openPhotos(imagePaths, values, values.withPlate);
+    OpenedPhotos photos = openPhotos(photoFilesOf(imagePaths, values, values.withPlate));
     photos.white = opened.white;
     const PhotoMap map(photos.sources(), answers, picture);
     return prepareOutput(path, [&](std::FILE* file) {
@@ -318,12 +318,12 @@ int runMap(const std::vector<std::string>& words) {
     if (values.quantity == Quantity::birefringence && !values.thicknessUm) {
         throw UsageError("--quantity birefringence needs --thickness UM");
     }
-    const PhotoCharts charts = photoCharts(values, values.withPlate.has_value());
+    const PhotoCharts charts = chartsAsked(values, values.withPlate.has_value());
     refuseImpossibleOutputs(values, imagePaths);
     const VipsLibrary library("mavo-chart");
     const FontCachesRelease fonts;  // the legend's and the plots' text
-    OpenedPhotos photos = openPhotos(imagePaths, values, values.withPlate);
-    findOpenField(imagePaths.front(), values, charts, photos);
+    OpenedPhotos photos = openPhotos(photoFilesOf(imagePaths, values, values.withPlate));
+    findOpenField(imagePaths.front(), values.whiteLevels, charts.rows, charts.question, photos);
     const PixelRect rect = rectOf(values, photos.image);
     const MapAnswers answers(charts.rows, charts.plate ? &*charts.plate : nullptr,
                              charts.question);
