@@ -23,8 +23,8 @@ namespace {
 
 constexpr int kWaited[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr char kHiddenName[] = "/.mavo-XXXXXX";
-// The outputs of one run: a map and its histogram, with room to spare.
-constexpr int kMostTemporaryFiles = 4;
+// The outputs of one run: a map in each of its kinds, its other layers and its histogram.
+constexpr int kMostTemporaryFiles = 8;
 // The waiting thread needs next to no stack; a small one leaves room under a memory limit.
 constexpr std::size_t kWaitingThreadStack = 256 * 1024;
 
