@@ -295,20 +295,17 @@ void PhotoMap::reportProgress(std::function<void(std::uint64_t pixels)> answered
     shared_->answered = std::move(answered);
 }
 
-void PhotoMap::answerOnce() {
+bool PhotoMap::layered() const { return shared_->layered; }
+
+void PhotoMap::answerOnce(VipsHandle file) {
     if (!shared_->layered || answered_.get() != nullptr) {
         return;
     }
-    VipsHandle file(vips_image_new_temp_file("%s.v"));
-    if (file.get() == nullptr) {
-        throw std::runtime_error(vipsFailure("cannot make a temporary file for the map"));
-    }
-    if (vips_image_write(image_.get(), file.get()) != 0 || vips_image_pio_input(file.get()) != 0) {
+    if (vips_image_write(image_.get(), file.get()) != 0 ||
+        vips_image_pio_input(file.get()) != 0) {
         requireSourcesRead();
         throw std::runtime_error(vipsFailure("cannot write the map's temporary file"));
     }
-    // Read back from here on through its open descriptor: the name can go.
-    g_unlink(vips_image_get_filename(file.get()));
     answered_ = std::move(file);
 }
 

@@ -70,12 +70,14 @@ public:
     PhotoMap(const PhotoMap&) = delete;
     PhotoMap& operator=(const PhotoMap&) = delete;
 
-    // Answers every pixel once, when the map shows several layers: into a temporary file of
-    // libvips' (under TMPDIR, unlinked as soon as it is written and read back), which each layer
-    // is then read from. With one layer, nothing: that layer's save answers the pixels. Throws
+    // Whether the map shows several layers, answered once into a temporary file by answerOnce.
+    bool layered() const;
+    // For several layers: answers every pixel once into `file` (a newTemporaryImage), which each
+    // layer is then read from through its open descriptor, so that the file's name may go as soon
+    // as this returns. With one layer, nothing: that layer's save answers the pixels. Throws
     // ReadError when a source could not be read, std::runtime_error when the file cannot be
     // written.
-    void answerOnce();
+    void answerOnce(VipsHandle file);
     // The `i`-th layer's image: one float band (value, extinction) or three 8-bit sRGB bands
     // (false colour, brightest). With one layer, computed as whatever reads it asks for its
     // pixels; with several, read from what answerOnce wrote (each layer's bytes as they were).

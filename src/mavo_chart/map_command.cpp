@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 #include "cli/usage_error.h"
 #include "formats/histogram_file.h"
@@ -22,6 +23,7 @@
 #include "output/output_file.h"
 #include "output/progress_line.h"
 #include "output/standard_streams.h"
+#include "output/temporary_file.h"
 #include "text/message_text.h"
 #include "text/number_text.h"
 
@@ -349,7 +351,12 @@ MapStatistics writeLayers(const std::vector<LayerFile>& files, const MapValues& 
     if (progress != nullptr) {
         map.reportProgress([progress](std::uint64_t pixels) { progress->advance(pixels); });
     }
-    map.answerOnce();
+    if (map.layered()) {
+        VipsHandle file = newTemporaryImage();
+        // Removed on an interrupting signal too; the name goes once the file is read back.
+        const TemporaryName removed(fileNameOf(file));
+        map.answerOnce(std::move(file));
+    }
     for (std::size_t i = 0; i < files.size(); ++i) {
         outputs.push_back(prepareOutput(files[i].path, [&](std::FILE* file) {
             try {

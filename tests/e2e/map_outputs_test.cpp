@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include "e2e/chart_run.h"
 #include "e2e/map_run.h"
 #include "support/child_process.h"
+#include "support/folder_events.h"
 #include "support/text_files.h"
 
 namespace mavo::testing {
@@ -184,6 +187,34 @@ TEST(MapOutputs, AFailureInAnyOutputLeavesNoneOfThem) {
         EXPECT_EQ(filesIn(out), std::vector<std::string>{"full.csv"});
         EXPECT_EQ(filesIn(folder), std::vector<std::string>{});
     }
+}
+
+// An interrupting signal while the layers are answered into their temporary file removes it, as it
+// removes the outputs' own: nothing is left in TMPDIR or beside the outputs.
+TEST(MapOutputs, ASignalWhileTheLayersAreAnsweredLeavesNoFile) {
+    TempDir dir;
+    const std::string image = dir.path() + "/s.png";
+    writeImage(image, 1500, 1000, 3, level);
+    const std::string work = dir.path() + "/work";
+    const std::string out = dir.path() + "/out";
+    fs::create_directory(work);
+    fs::create_directory(out);
+    const int watch = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, work.c_str(), IN_CREATE), 0);
+    ChildProcess map({MAVO_CHART_BINARY, "map", image, "--output", out + "/map.tif", "--output",
+                      out + "/map.png"},
+                     {"TMPDIR=" + work});
+    const bool seen = waitForName(
+        watch, [](const std::string& name) { return name.size() > 2 &&
+                                                    name.substr(name.size() - 2) == ".v"; },
+        60);
+    ::kill(map.pid(), SIGTERM);
+    ::close(watch);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(map.waitForExit(60), 128 + SIGTERM) << map.standardError();
+    EXPECT_EQ(filesIn(work), std::vector<std::string>{});
+    EXPECT_EQ(filesIn(out), std::vector<std::string>{});
 }
 
 // A run of mavo-chart map whose standard error is `errorPath` (a terminal or a pipe), and what it
