@@ -181,7 +181,9 @@ std::string mapHelp() {
           "unlike (even the nearest is farther than dE*ab 10), lower-bound (a grey of the first "
           "order, which a grain off the diagonal shows dimmed: the least retardation that fits, "
           "the grain on the diagonal; pale in the PNG). The summary on standard output "
-          "counts them and gives the quartiles and peaks of the answered retardations.",
+          "counts them and gives the quartiles and peaks of the answered retardations. On a "
+          "terminal, a map that runs longer than about two seconds shows its progress on "
+          "standard error.",
           "A grain off the diagonal shows its colour dimmed. Photographs of one field at several "
           "stage angles (--stage, at least three distinct modulo 90) tell each pixel's colour on "
           "the diagonal and its extinction angle by a fit of S sin^2(2(angle - extinction)) per "
