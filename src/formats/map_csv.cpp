@@ -61,7 +61,8 @@ void put(const std::string& text, std::FILE* file) {
 }  // namespace
 
 void writeMapCsv(const MapSources& sources, const MapAnswers& answers, const PixelRect& rect,
-                 std::FILE* file, MapStatistics& statistics) {
+                 std::FILE* file, MapStatistics& statistics,
+                 const std::function<void(std::uint64_t pixels)>& rowDone) {
     const FieldCalibration calibration = calibrationOf(sources);
     PixelPipeline pipeline(calibration, answers);
     const bool withPlate = sources.withPlate != nullptr;
@@ -86,6 +87,9 @@ void writeMapCsv(const MapSources& sources, const MapAnswers& answers, const Pix
                      text += line + flagNames(answer.flags) + "\n";
                  }
                  put(text, file);
+                 if (rowDone) {
+                     rowDone(rect.width);
+                 }
              });
 }
 

@@ -2,7 +2,9 @@
 // another order, and its flags.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 
 #include "imaging/photo_map.h"
 
@@ -12,9 +14,11 @@ struct PixelRect {
     int x, y, width, height;
 };
 
-// Writes the header and the pixels of `rect` row by row, and counts them into `statistics`.
-// Throws std::runtime_error when a read or a write fails.
+// Writes the header and the pixels of `rect` row by row, and counts them into `statistics`;
+// `rowDone`, where given, is told of each row's pixels. Throws std::runtime_error when a read or
+// a write fails.
 void writeMapCsv(const MapSources& sources, const MapAnswers& answers, const PixelRect& rect,
-                 std::FILE* file, MapStatistics& statistics);
+                 std::FILE* file, MapStatistics& statistics,
+                 const std::function<void(std::uint64_t pixels)>& rowDone = nullptr);
 
 }  // namespace mavo

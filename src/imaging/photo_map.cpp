@@ -5,8 +5,11 @@
 #include <vips/vips.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
+#include <utility>
 #include <stdexcept>
 #include <vector>
 
@@ -25,6 +28,9 @@ struct PhotoMap::Shared {
     std::mutex lock;
     MapStatistics statistics;
     std::string failure;  // the first source that failed to read and why, or memory running out
+    std::function<void(std::uint64_t)> answered;  // told of each row's pixels, where set
+    int bytes = 0;         // of a pixel, every layer together
+    bool layered = false;  // several layers, each pixel's bytes one after the other
 };
 
 namespace {
@@ -80,6 +86,30 @@ int stopSequence(void* s, void* a, void*) {
     return 0;
 }
 
+// A layer's bytes in a pixel: a float value's, or the 8-bit levels of a colour.
+int bytesOf(MapLayer layer) {
+    return layer == MapLayer::value || layer == MapLayer::extinction ? sizeof(float) : 3;
+}
+
+bool inColour(MapLayer layer) { return layer == MapLayer::falseColour || layer == MapLayer::brightest; }
+
+// A row of the map's image, each pixel's layers one after the other, byte by byte: one layer is
+// its float or its colour; several are bytes, each layer taken apart again afterwards.
+struct LayerRow {
+    VipsPel* pixels;
+    int bytes;
+
+    void value(int x, int offset, float value) const {
+        std::memcpy(pixels + static_cast<std::size_t>(x) * bytes + offset, &value, sizeof value);
+    }
+    void colour(int x, int offset, const Rgb8& colour) const {
+        VipsPel* at = pixels + static_cast<std::size_t>(x) * bytes + offset;
+        at[0] = colour.red;
+        at[1] = colour.green;
+        at[2] = colour.blue;
+    }
+};
+
 // One row of a source's levels, widened.
 void readLevels(VipsRegion* region, int x, int y, int width, std::vector<unsigned>& levels) {
     levels.resize(3 * static_cast<std::size_t>(width));
@@ -118,6 +148,7 @@ int generateRows(VipsRegion* out, void* s, void* a) {
             sequence->pixels[x] = sequence->pipeline.measure(sequence->levelsOfRow[x]);
         }
         VipsPel* row = VIPS_REGION_ADDR(out, rect.left, y);
+        const LayerRow put{row, shared->bytes};
         for (int x = 0; x < rect.width; ++x) {
             // A few pixels ahead: as many table reads in flight as the core holds, no more.
             if (singleColours && x + kPrefetchPixels < rect.width) {
@@ -128,29 +159,32 @@ int generateRows(VipsRegion* out, void* s, void* a) {
             const PixelAnswer& answer = pixel.answer;
             sequence->statistics.add(answer);
             const double nm = answer.answered() ? shared->answers.retardationNm(answer.row) : NAN;
-            switch (shared->picture.layer) {
-                case MapLayer::value:
-                    reinterpret_cast<float*>(row)[x] =
-                        static_cast<float>(nm * shared->picture.valuePerNm);
-                    break;
-                case MapLayer::extinction:
-                    reinterpret_cast<float*>(row)[x] = static_cast<float>(pixel.extinctionDeg);
-                    break;
-                case MapLayer::falseColour:
-                case MapLayer::brightest: {
-                    const Rgb8 colour =
-                        shared->picture.layer == MapLayer::brightest
-                            ? eightBitSrgb(sequence->pipeline.lightOf(pixel.share,
-                                                                      sequence->levelsOfRow[x]))
-                            : mapColour(nm, answer.flags, shared->picture.lowestNm,
-                                        shared->picture.highestNm);
-                    row[3 * x] = colour.red;
-                    row[3 * x + 1] = colour.green;
-                    row[3 * x + 2] = colour.blue;
-                    break;
+            int offset = 0;
+            for (const MapLayer layer : shared->picture.layers) {
+                switch (layer) {
+                    case MapLayer::value:
+                        put.value(x, offset, static_cast<float>(nm * shared->picture.valuePerNm));
+                        break;
+                    case MapLayer::extinction:
+                        put.value(x, offset, static_cast<float>(pixel.extinctionDeg));
+                        break;
+                    case MapLayer::falseColour:
+                        put.colour(x, offset,
+                                   mapColour(nm, answer.flags, shared->picture.lowestNm,
+                                             shared->picture.highestNm));
+                        break;
+                    case MapLayer::brightest:
+                        put.colour(x, offset,
+                                   eightBitSrgb(sequence->pipeline.lightOf(
+                                       pixel.share, sequence->levelsOfRow[x])));
+                        break;
                 }
+                offset += bytesOf(layer);
             }
         }
+    }
+    if (shared->answered) {
+        shared->answered(static_cast<std::uint64_t>(rect.width) * rect.height);
     }
     return 0;
 }
@@ -224,7 +258,8 @@ FieldCalibration calibrationOf(const MapSources& sources) {
 
 PhotoMap::PhotoMap(const MapSources& sources, const MapAnswers& answers,
                    const MapPicture& picture)
-    : shared_(new Shared{sources, answers, picture, calibrationOf(sources), {}, {}, {}, {}, {}}) {
+    : shared_(new Shared{sources, answers, picture, calibrationOf(sources), {}, {}, {}, {}, {}, {},
+                         0, false}) {
     for (const Photograph* source : readOrder(sources)) {
         shared_->inputs.push_back(source->image.get());
         shared_->names.push_back(source->name);
@@ -236,11 +271,17 @@ PhotoMap::PhotoMap(const MapSources& sources, const MapAnswers& answers,
         throw std::runtime_error(vipsFailure("cannot set up the map"));
     }
     shared_->inputs.pop_back();
-    const bool colours =
-        picture.layer == MapLayer::falseColour || picture.layer == MapLayer::brightest;
-    vips_image_init_fields(out, sources.image->width, sources.image->height, colours ? 3 : 1,
-                           colours ? VIPS_FORMAT_UCHAR : VIPS_FORMAT_FLOAT, VIPS_CODING_NONE,
-                           colours ? VIPS_INTERPRETATION_sRGB : VIPS_INTERPRETATION_MULTIBAND,
+    for (const MapLayer layer : picture.layers) {
+        shared_->bytes += bytesOf(layer);
+    }
+    shared_->layered = picture.layers.size() > 1;
+    const bool value = !shared_->layered && !inColour(picture.layers.front());
+    vips_image_init_fields(out, sources.image->width, sources.image->height,
+                           value ? 1 : shared_->bytes,
+                           value ? VIPS_FORMAT_FLOAT : VIPS_FORMAT_UCHAR, VIPS_CODING_NONE,
+                           inColour(picture.layers.front()) && !shared_->layered
+                               ? VIPS_INTERPRETATION_sRGB
+                               : VIPS_INTERPRETATION_MULTIBAND,
                            1.0, 1.0);
     if (vips_image_generate(out, startSequence, generate, stopSequence, shared_.get(), nullptr) !=
         0) {
@@ -249,6 +290,56 @@ PhotoMap::PhotoMap(const MapSources& sources, const MapAnswers& answers,
 }
 
 PhotoMap::~PhotoMap() = default;
+
+void PhotoMap::reportProgress(std::function<void(std::uint64_t pixels)> answered) {
+    shared_->answered = std::move(answered);
+}
+
+bool PhotoMap::layered() const { return shared_->layered; }
+
+void PhotoMap::answerOnce(VipsHandle file) {
+    if (!shared_->layered || answered_.get() != nullptr) {
+        return;
+    }
+    if (vips_image_write(image_.get(), file.get()) != 0 ||
+        vips_image_pio_input(file.get()) != 0) {
+        requireSourcesRead();
+        throw std::runtime_error(vipsFailure("cannot write the map's temporary file"));
+    }
+    answered_ = std::move(file);
+}
+
+VipsHandle PhotoMap::layer(std::size_t i) const {
+    if (!shared_->layered) {
+        g_object_ref(image_.get());
+        return VipsHandle(image_.get());
+    }
+    if (answered_.get() == nullptr) {
+        throw std::logic_error("the layers of a map are read once it is answered");
+    }
+    const std::vector<MapLayer>& layers = shared_->picture.layers;
+    int first = 0;
+    for (std::size_t k = 0; k < i; ++k) {
+        first += bytesOf(layers[k]);
+    }
+    VipsImage* bytes = nullptr;
+    VipsImage* layer = nullptr;
+    if (vips_extract_band(answered_.get(), &bytes, first, "n", bytesOf(layers[i]), nullptr) !=
+        0) {
+        throw std::runtime_error(vipsFailure("cannot read the map's temporary file"));
+    }
+    const VipsHandle held(bytes);
+    // A value's four bytes are its float again.
+    const int failed =
+        inColour(layers[i])
+            ? vips_copy(bytes, &layer, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr)
+            : vips_copy(bytes, &layer, "format", VIPS_FORMAT_FLOAT, "bands", 1,
+                        "interpretation", VIPS_INTERPRETATION_MULTIBAND, nullptr);
+    if (failed != 0) {
+        throw std::runtime_error(vipsFailure("cannot read the map's temporary file"));
+    }
+    return VipsHandle(layer);
+}
 
 void PhotoMap::requireSourcesRead() const {
     const std::lock_guard<std::mutex> hold(shared_->lock);

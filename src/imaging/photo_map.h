@@ -1,11 +1,14 @@
 // The map of a photograph (or a stage series) as a libvips image that is computed tile by tile as
 // it is saved: a custom generate function on every thread libvips runs, each pixel answered by the
-// pixel pipeline through the shared table of answers, the statistics counted on the way. A source
+// pixel pipeline through the shared table of answers, the statistics counted on the way. One pass
+// gives every layer a run asks for (the value, false colours, extinction, brightest). A source
 // that fails to read in any thread is remembered, so that the run fails with the file's name
 // however the save goes on.
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -52,9 +55,9 @@ enum class MapLayer {
     brightest     // the field's colour where each pixel is brightest (a stage series' diagonal)
 };
 
-// How the map's pixels look.
+// How the map's pixels look: the layers it shows, each in its own bands.
 struct MapPicture {
-    MapLayer layer = MapLayer::value;
+    std::vector<MapLayer> layers{MapLayer::value};
     double valuePerNm = 1.0;   // the value of 1 nm: 1, or 1 / (1000 · thickness) for birefringence
     double lowestNm = 0.0;     // the false colours span these retardations
     double highestNm = 2500.0;
@@ -67,8 +70,20 @@ public:
     PhotoMap(const PhotoMap&) = delete;
     PhotoMap& operator=(const PhotoMap&) = delete;
 
-    // The map's image, computed as whatever reads it asks for its pixels.
-    VipsImage* image() const { return image_.get(); }
+    // Whether the map shows several layers, answered once into a temporary file by answerOnce.
+    bool layered() const;
+    // For several layers: answers every pixel once into `file` (a newTemporaryImage), which each
+    // layer is then read from through its open descriptor, so that the file's name may go as soon
+    // as this returns. With one layer, nothing: that layer's save answers the pixels. Throws
+    // ReadError when a source could not be read, std::runtime_error when the file cannot be
+    // written.
+    void answerOnce(VipsHandle file);
+    // The `i`-th layer's image: one float band (value, extinction) or three 8-bit sRGB bands
+    // (false colour, brightest). With one layer, computed as whatever reads it asks for its
+    // pixels; with several, read from what answerOnce wrote (each layer's bytes as they were).
+    VipsHandle layer(std::size_t i) const;
+    // Told how many pixels more are answered, from the threads that answer them.
+    void reportProgress(std::function<void(std::uint64_t pixels)> answered);
     // What was counted while the image was computed: there is nothing to count before its save
     // has read every pixel. Throws ReadError, naming the file, when a source could not be read or
     // not every pixel was computed.
@@ -81,7 +96,8 @@ public:
 
 private:
     std::unique_ptr<Shared> shared_;
-    VipsHandle image_;
+    VipsHandle image_;     // one layer's float or colour; several layers' bytes side by side
+    VipsHandle answered_;  // image_ written once, for several layers
 };
 
 }  // namespace mavo

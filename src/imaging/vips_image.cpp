@@ -132,6 +132,19 @@ VipsHandle& VipsHandle::operator=(VipsHandle&& other) noexcept {
     return *this;
 }
 
+VipsHandle newTemporaryImage() {
+    VipsImage* image = vips_image_new_temp_file("%s.v");
+    if (image == nullptr) {
+        throw std::runtime_error(vipsFailure("cannot name a temporary file"));
+    }
+    return VipsHandle(image);
+}
+
+std::string fileNameOf(const VipsHandle& image) {
+    const char* name = vips_image_get_filename(image.get());
+    return name != nullptr ? name : "";
+}
+
 std::string vipsFailure(const std::string& what) {
     std::string reason = vips_error_buffer();
     vips_error_clear();

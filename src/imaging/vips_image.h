@@ -76,6 +76,12 @@ void smoothPhotograph(Photograph& photograph, double sigmaPixels);
 // photograph's size; what comes in from beyond its edge is black. Decodes the photograph whole.
 void turnPhotograph(Photograph& photograph, double degrees, double centreX, double centreY);
 
+// A new image in a file of libvips' own format under TMPDIR, for work that is read more than
+// once: named at once (fileNameOf), made when it is written, removed when it is dropped. Throws
+// std::runtime_error.
+VipsHandle newTemporaryImage();
+std::string fileNameOf(const VipsHandle& image);
+
 // libvips' last error as one line, after `what`; clears it.
 std::string vipsFailure(const std::string& what);
 

@@ -3,7 +3,8 @@
 //
 // Adding a command:
 //  1. a file NAME_command.cpp in this folder with its values, its option table (shared options
-//     from cli/common_options.h, declared there once), its help and its run function, which reads
+//     from cli/common_options.h, and those of photographs from cli/photo_options.h, declared there
+//     once), its help and its run function, which reads
 //     the command line through the option engine, computes values with the libraries below and
 //     prints or writes them; the computation itself belongs in retardation/ (or the folder of its
 //     concern), not here;

@@ -1,8 +1,15 @@
-// `mavo-chart map IMAGE --output OUT`: the retardation of every pixel of a photograph, as a float
-// TIFF, a false-colour PNG with its legend or CSV lines, with a summary on standard output.
+// `mavo-chart map IMAGE --output OUT...`: the retardation of every pixel of a photograph, as a
+// float TIFF, a false-colour PNG with its legend and CSV lines, any of them from one run, with a
+// summary on standard output and, on a terminal, the run's progress.
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 #include "cli/usage_error.h"
 #include "formats/histogram_file.h"
@@ -14,7 +21,9 @@
 #include "mavo_chart/command_table.h"
 #include "mavo_chart/photo_question.h"
 #include "output/output_file.h"
+#include "output/progress_line.h"
 #include "output/standard_streams.h"
+#include "output/temporary_file.h"
 #include "text/message_text.h"
 #include "text/number_text.h"
 
@@ -28,8 +37,8 @@ enum class Quantity { retardation, birefringence };
 constexpr double kLargestCsvPixels = 1e6;
 
 struct MapValues : PhotoValues {
-    std::string output;
-    MapFormat format = MapFormat::tiff;
+    // --output of each format (tiff, png, csv), where given; "-" is CSV on standard output.
+    std::array<std::optional<std::string>, 3> outputs;
     std::optional<std::string> withPlate;
     Quantity quantity = Quantity::retardation;
     std::optional<PixelRect> crop;
@@ -37,6 +46,17 @@ struct MapValues : PhotoValues {
     std::optional<std::string> extinction;
     std::optional<std::string> brightest;
 };
+
+const char* const kFormatNames[] = {"TIFF", "PNG", "CSV"};
+
+const std::optional<std::string>& outputOf(const MapValues& values, MapFormat format) {
+    return values.outputs[static_cast<std::size_t>(format)];
+}
+
+bool anyOutput(const MapValues& values) {
+    return std::any_of(values.outputs.begin(), values.outputs.end(),
+                       [](const std::optional<std::string>& output) { return output.has_value(); });
+}
 
 MapFormat mapFormatOf(const std::string& path) {
     if (hasExtension(path, ".tif") || hasExtension(path, ".tiff")) {
@@ -81,14 +101,23 @@ PixelRect cropOf(const std::string& text) {
 const std::vector<Option<MapValues>>& table() {
     static const std::vector<Option<MapValues>> options = joined(
         photoOptions<MapValues>(),
-        {{{"--output", nullptr, OptionKind::value, "FILE",
+        {{{"--output", nullptr, OptionKind::repeatable, "FILE",
            "FILE.tif: the value of every pixel as a 32-bit float TIFF, NaN where there is no "
            "answer; FILE.png: the map in false colours (viridis) with a legend, pixels without "
            "an answer black, ambiguous or unlike ones grey; FILE.csv (or - for standard output): "
-           "one line per pixel, for small images or a --crop"},
+           "one line per pixel, for small images or a --crop. Give it once for each kind wanted: "
+           "the photographs are read and answered once for all of them, and the files appear "
+           "together or, when anything fails, none of them"},
           [](MapValues& v, const std::string& s) {
-              v.format = mapFormatOf(s);
-              v.output = s;
+              std::optional<std::string>& output =
+                  v.outputs[static_cast<std::size_t>(mapFormatOf(s))];
+              if (output) {
+                  throw UsageError("--output " + quotedArgument(s) + " is a second " +
+                                   kFormatNames[static_cast<std::size_t>(mapFormatOf(s))] +
+                                   " map after " + quotedArgument(*output) +
+                                   ": give each kind of output once");
+              }
+              output = s;
           }},
          {{"--with-plate", nullptr, OptionKind::value, "IMAGE",
            "the same field photographed with the --plate in: each pixel is matched as a pair, "
@@ -152,7 +181,9 @@ std::string mapHelp() {
           "unlike (even the nearest is farther than dE*ab 10), lower-bound (a grey of the first "
           "order, which a grain off the diagonal shows dimmed: the least retardation that fits, "
           "the grain on the diagonal; pale in the PNG). The summary on standard output "
-          "counts them and gives the quartiles and peaks of the answered retardations.",
+          "counts them and gives the quartiles and peaks of the answered retardations. On a "
+          "terminal, a map that runs longer than about two seconds shows its progress on "
+          "standard error.",
           "A grain off the diagonal shows its colour dimmed. Photographs of one field at several "
           "stage angles (--stage, at least three distinct modulo 90) tell each pixel's colour on "
           "the diagonal and its extinction angle by a fit of S sin^2(2(angle - extinction)) per "
@@ -161,6 +192,7 @@ std::string mapHelp() {
          mapOptions(),
          {"mavo-chart map section.png --flat open.png --output section.tif",
           "mavo-chart map section.png --flat open.png --output map.png --histogram hist.svg",
+          "mavo-chart map section.png --flat open.png --output map.tif --output map.png",
           "mavo-chart map a.png --with-plate b.png --plate 530 --flat open.png --output map.tif",
           "mavo-chart map section.tif --flat open.tif --crop 100,100,20,20 --output -",
           "mavo-chart map section-0.jpg section-22.5.jpg section-45.jpg section-67.5.jpg --stage "
@@ -229,7 +261,7 @@ PendingOutput writeHistogram(const std::string& path, const MapStatistics& stati
 }
 
 PixelRect rectOf(const MapValues& values, const Photograph& image) {
-    if (values.crop && values.format != MapFormat::csv) {
+    if (values.crop && (outputOf(values, MapFormat::tiff) || outputOf(values, MapFormat::png))) {
         throw UsageError("--crop is for CSV: a TIFF or PNG map is of the whole image");
     }
     const PixelRect whole{0, 0, image.width, image.height};
@@ -239,7 +271,7 @@ PixelRect rectOf(const MapValues& values, const Photograph& image) {
         throw UsageError("--crop reaches beyond the image of " + std::to_string(image.width) +
                          " x " + std::to_string(image.height) + " pixels");
     }
-    if (values.format == MapFormat::csv &&
+    if (outputOf(values, MapFormat::csv) &&
         static_cast<double>(rect.width) * rect.height > kLargestCsvPixels) {
         throw UsageError("a CSV of " + std::to_string(rect.width) + " x " +
                          std::to_string(rect.height) +
@@ -253,8 +285,10 @@ PixelRect rectOf(const MapValues& values, const Photograph& image) {
 // cannot be written to (its directories are written last and point back into the file).
 void refuseImpossibleOutputs(const MapValues& values, const std::vector<std::string>& imagePaths) {
     std::vector<NamedFile> outputs;
-    if (values.output != "-") {
-        outputs.push_back({"--output", values.output});
+    for (const std::optional<std::string>& output : values.outputs) {
+        if (output && *output != "-") {
+            outputs.push_back({"--output", *output});
+        }
     }
     if (values.histogram) {
         outputs.push_back({"--histogram", *values.histogram});
@@ -266,33 +300,95 @@ void refuseImpossibleOutputs(const MapValues& values, const std::vector<std::str
         outputs.push_back({"--brightest", *values.brightest});
     }
     refuseClashingFiles(outputs, inputFiles(imagePaths, values, values.withPlate));
-    for (const std::string* tiff : {values.format == MapFormat::tiff ? &values.output : nullptr,
-                                    values.extinction ? &*values.extinction : nullptr}) {
-        if (tiff != nullptr && !canSeekIn(*tiff)) {
-            throw UsageError("cannot write " + quotedArgument(*tiff) +
+    for (const std::optional<std::string>* tiff :
+         {&outputOf(values, MapFormat::tiff), &values.extinction}) {
+        if (*tiff && !canSeekIn(**tiff)) {
+            throw UsageError("cannot write " + quotedArgument(**tiff) +
                              ": a TIFF needs a file it can seek in, not a FIFO, a pipe or a "
                              "terminal; write it to a file");
         }
     }
 }
 
-// A map's image written to `path`: its sources read for it alone (a photograph streams once).
-PendingOutput writeLayer(const std::string& path, const MapPicture& picture,
-                         const std::vector<std::string>& imagePaths, const MapValues& values,
-                         const OpenedPhotos& opened, const MapAnswers& answers) {
-    OpenedPhotos photos = openPhotos(imagePaths, values, values.withPlate);
-    photos.white = opened.white;
-    const PhotoMap map(photos.sources(), answers, picture);
-    return prepareOutput(path, [&](std::FILE* file) {
-        try {
-            saveImage(map.image(),
-                      picture.layer == MapLayer::extinction ? SavedFormat::tiff : SavedFormat::png,
-                      file);
-        } catch (const std::runtime_error&) {
-            map.requireSourcesRead();
-            throw;
+// An image of the map and the file it goes to.
+struct LayerFile {
+    MapLayer layer;
+    std::string path;
+};
+
+// The images a run writes: --output's TIFF and PNG, --extinction and --brightest.
+std::vector<LayerFile> layerFiles(const MapValues& values) {
+    std::vector<LayerFile> files;
+    const std::pair<MapLayer, const std::optional<std::string>*> given[] = {
+        {MapLayer::value, &outputOf(values, MapFormat::tiff)},
+        {MapLayer::falseColour, &outputOf(values, MapFormat::png)},
+        {MapLayer::extinction, &values.extinction},
+        {MapLayer::brightest, &values.brightest}};
+    for (const auto& [layer, path] : given) {
+        if (*path) {
+            files.push_back({layer, **path});
         }
-    });
+    }
+    return files;
+}
+
+// The images of `files`, from one pass over the photographs, each written whole and left pending
+// in `outputs`. Gives what was counted on the way.
+MapStatistics writeLayers(const std::vector<LayerFile>& files, const MapValues& values,
+                          const OpenedPhotos& photos, const MapAnswers& answers,
+                          const LookupLimits& limits, ProgressLine* progress,
+                          std::vector<PendingOutput>& outputs) {
+    MapPicture picture;
+    picture.layers.clear();
+    for (const LayerFile& file : files) {
+        picture.layers.push_back(file.layer);
+    }
+    if (values.quantity == Quantity::birefringence) {
+        picture.valuePerNm = 1.0 / (1000.0 * *values.thicknessUm);
+    }
+    const RetardationSpan span = spanWithin(limits);
+    picture.lowestNm = span.lowestNm;
+    picture.highestNm = span.highestNm;
+    PhotoMap map(photos.sources(), answers, picture);
+    if (progress != nullptr) {
+        map.reportProgress([progress](std::uint64_t pixels) { progress->advance(pixels); });
+    }
+    if (map.layered()) {
+        VipsHandle file = newTemporaryImage();
+        // Removed on an interrupting signal too; the name goes once the file is read back.
+        const TemporaryName removed(fileNameOf(file));
+        map.answerOnce(std::move(file));
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        outputs.push_back(prepareOutput(files[i].path, [&](std::FILE* file) {
+            try {
+                const VipsHandle image = map.layer(i);
+                switch (files[i].layer) {
+                    case MapLayer::falseColour:
+                        saveImage(withLegend(image.get(),
+                                             {picture.lowestNm, picture.highestNm,
+                                              picture.valuePerNm,
+                                              values.quantity == Quantity::birefringence
+                                                  ? "birefringence"
+                                                  : "retardation (nm)"})
+                                      .get(),
+                                  SavedFormat::png, file);
+                        break;
+                    case MapLayer::brightest:
+                        saveImage(image.get(), SavedFormat::png, file);
+                        break;
+                    case MapLayer::value:
+                    case MapLayer::extinction:
+                        saveImage(image.get(), SavedFormat::tiff, file);
+                        break;
+                }
+            } catch (const std::runtime_error&) {
+                map.requireSourcesRead();  // a source that failed is the reason, if one did
+                throw;
+            }
+        }));
+    }
+    return map.statisticsAfterSave();
 }
 
 }  // namespace
@@ -312,70 +408,67 @@ int runMap(const std::vector<std::string>& words) {
         throw UsageError(std::string(values.extinction ? "--extinction" : "--brightest") +
                          " needs a stage series: IMAGE1 IMAGE2 IMAGE3... --stage A1,A2,A3,...");
     }
-    if (values.output.empty()) {
+    if (!anyOutput(values)) {
         throw UsageError("say where the map goes: --output FILE.tif, FILE.png or FILE.csv");
     }
     if (values.quantity == Quantity::birefringence && !values.thicknessUm) {
         throw UsageError("--quantity birefringence needs --thickness UM");
     }
-    const PhotoCharts charts = photoCharts(values, values.withPlate.has_value());
+    const PhotoCharts charts = chartsAsked(values, values.withPlate.has_value());
     refuseImpossibleOutputs(values, imagePaths);
     const VipsLibrary library("mavo-chart");
     const FontCachesRelease fonts;  // the legend's and the plots' text
-    OpenedPhotos photos = openPhotos(imagePaths, values, values.withPlate);
-    findOpenField(imagePaths.front(), values, charts, photos);
+    OpenedPhotos photos = openPhotos(photoFilesOf(imagePaths, values, values.withPlate));
+    findOpenField(imagePaths.front(), values.whiteLevels, charts.rows, charts.question, photos);
     const PixelRect rect = rectOf(values, photos.image);
     const MapAnswers answers(charts.rows, charts.plate ? &*charts.plate : nullptr,
                              charts.question);
+    const std::vector<LayerFile> layers = layerFiles(values);
+    const std::optional<std::string>& csv = outputOf(values, MapFormat::csv);
+    // Not while the CSV itself goes to the terminal.
+    std::optional<ProgressLine> progress;
+    if (!(csv == "-" && isatty(STDOUT_FILENO) == 1)) {
+        const auto pixels = [](int width, int height) {
+            return static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+        };
+        progress.emplace("map",
+                         (layers.empty() ? 0 : pixels(photos.image.width, photos.image.height)) +
+                             (csv ? pixels(rect.width, rect.height) : 0),
+                         progressDelay());
+    }
     // Every output is written whole and the summary told before any file takes its place:
     // a run that fails leaves the old files as they were.
     std::vector<PendingOutput> outputs;
     MapStatistics statistics;
-    if (values.format == MapFormat::csv) {
-        outputs.push_back(prepareOutput(values.output, [&](std::FILE* file) {
-            writeMapCsv(photos.sources(), answers, rect, file, statistics);
-        }));
-    } else {
-        MapPicture picture;
-        picture.layer = values.format == MapFormat::png ? MapLayer::falseColour : MapLayer::value;
-        if (values.quantity == Quantity::birefringence) {
-            picture.valuePerNm = 1.0 / (1000.0 * *values.thicknessUm);
+    if (!layers.empty()) {
+        statistics = writeLayers(layers, values, photos, answers, charts.question.limits,
+                                 progress ? &*progress : nullptr, outputs);
+    }
+    if (csv) {
+        // A photograph streams once: the CSV after the images reads its own.
+        std::optional<OpenedPhotos> again;
+        if (!layers.empty()) {
+            again = openPhotos(photoFilesOf(imagePaths, values, values.withPlate));
+            again->white = photos.white;
         }
-        const RetardationSpan span = spanWithin(charts.question.limits);
-        picture.lowestNm = span.lowestNm;
-        picture.highestNm = span.highestNm;
-        const PhotoMap map(photos.sources(), answers, picture);
-        outputs.push_back(prepareOutput(values.output, [&](std::FILE* file) {
-            try {
-                if (picture.layer == MapLayer::falseColour) {
-                    const VipsHandle withKey = withLegend(
-                        map.image(),
-                        {picture.lowestNm, picture.highestNm, picture.valuePerNm,
-                         values.quantity == Quantity::birefringence ? "birefringence"
-                                                                    : "retardation (nm)"});
-                    saveImage(withKey.get(), SavedFormat::png, file);
-                } else {
-                    saveImage(map.image(), SavedFormat::tiff, file);
-                }
-            } catch (const std::runtime_error&) {
-                map.requireSourcesRead();  // a source that failed is the reason, if one did
-                throw;
-            }
+        const OpenedPhotos& csvPhotos = again ? *again : photos;
+        statistics = MapStatistics();
+        outputs.push_back(prepareOutput(*csv, [&](std::FILE* file) {
+            writeMapCsv(csvPhotos.sources(), answers, rect, file, statistics,
+                        [&](std::uint64_t pixels) {
+                            if (progress) {
+                                progress->advance(pixels);
+                            }
+                        });
         }));
-        statistics = map.statisticsAfterSave();
-    }
-    if (values.extinction) {
-        outputs.push_back(writeLayer(*values.extinction, {MapLayer::extinction},
-                                     imagePaths, values, photos, answers));
-    }
-    if (values.brightest) {
-        outputs.push_back(writeLayer(*values.brightest, {MapLayer::brightest},
-                                     imagePaths, values, photos, answers));
     }
     if (values.histogram) {
         outputs.push_back(writeHistogram(*values.histogram, statistics));
     }
-    if (values.output != "-") {
+    if (progress) {
+        progress->finish();
+    }
+    if (csv != "-") {
         printSummary(values, charts.question, photos, rect, statistics,
                      answers.distinctColours());
         flushStandardOutput();

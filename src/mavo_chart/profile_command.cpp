@@ -156,15 +156,15 @@ int runProfile(const std::vector<std::string>& words) {
         throw UsageError("--from and --to are the same pixel: a profile needs a line, from the "
                          "thin edge inwards");
     }
-    const PhotoCharts charts = photoCharts(values, false);
+    const PhotoCharts charts = chartsAsked(values, false);
     if (!values.output.empty() && values.output != "-") {
         refuseClashingFiles({{"--output", values.output}},
                             inputFiles(imagePaths, values, std::nullopt));
     }
     const VipsLibrary library("mavo-chart");
     const FontCachesRelease fonts;  // the plots' text
-    OpenedPhotos photos = openPhotos(imagePaths, values, std::nullopt);
-    findOpenField(imagePaths.front(), values, charts, photos);
+    OpenedPhotos photos = openPhotos(photoFilesOf(imagePaths, values, std::nullopt));
+    findOpenField(imagePaths.front(), values.whiteLevels, charts.rows, charts.question, photos);
     for (const Point& end : {*values.from, *values.to}) {
         if (end.x >= photos.image.width || end.y >= photos.image.height) {
             throw UsageError("the line leaves the image of " + std::to_string(photos.image.width) +

@@ -23,8 +23,9 @@ namespace {
 
 constexpr int kWaited[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr char kHiddenName[] = "/.mavo-XXXXXX";
-// The outputs of one run: a map and its histogram, with room to spare.
-constexpr int kMostTemporaryFiles = 4;
+// The outputs of one run (a map in each of its kinds, its other layers and its histogram) and a
+// file of work.
+constexpr int kMostTemporaryFiles = 8;
 // The waiting thread needs next to no stack; a small one leaves room under a memory limit.
 constexpr std::size_t kWaitingThreadStack = 256 * 1024;
 
@@ -129,36 +130,24 @@ void removeTemporaryFileNow() {
     }
 }
 
-TemporaryFile::TemporaryFile(const std::string& folder) {
-    takeInterruptingSignals();
-    if (folder.size() >= PATH_MAX) {
-        errno = ENAMETOOLONG;
-        return;
-    }
-    const std::lock_guard<std::mutex> hold(slotsLock);
-    for (int i = 0; i < kMostTemporaryFiles && slot_ < 0; ++i) {
+namespace {
+
+// A slot not in use, taken; with slotsLock held.
+int claimSlot() {
+    for (int i = 0; i < kMostTemporaryFiles; ++i) {
         if (!slots[i].used) {
-            slot_ = i;
+            slots[i].used = true;
+            return i;
         }
     }
-    if (slot_ < 0) {
-        throw std::logic_error("more temporary output files at once than a run writes");
-    }
-    Slot& slot = slots[slot_];
-    slot.used = true;
-    std::memcpy(slot.path, folder.data(), folder.size());
-    std::memcpy(slot.path + folder.size(), kHiddenName, sizeof kHiddenName);
-    descriptor_ = mkstemp(slot.path);
-    slot.exists = descriptor_ >= 0;
+    throw std::logic_error("more temporary files at once than a run writes");
 }
 
-TemporaryFile::~TemporaryFile() {
-    if (slot_ < 0) {
-        return;
-    }
+// The slot's file removed, if it is there, and the slot given back.
+void releaseSlot(int index) {
     const int savedErrno = errno;
     const std::lock_guard<std::mutex> hold(slotsLock);
-    Slot& slot = slots[slot_];
+    Slot& slot = slots[index];
     if (slot.exists) {
         unlink(slot.path);
         slot.exists = 0;
@@ -166,6 +155,43 @@ TemporaryFile::~TemporaryFile() {
     slot.used = false;
     errno = savedErrno;
 }
+
+}  // namespace
+
+TemporaryFile::TemporaryFile(const std::string& folder) {
+    takeInterruptingSignals();
+    if (folder.size() >= PATH_MAX) {
+        errno = ENAMETOOLONG;
+        return;
+    }
+    const std::lock_guard<std::mutex> hold(slotsLock);
+    slot_ = claimSlot();
+    Slot& slot = slots[slot_];
+    std::memcpy(slot.path, folder.data(), folder.size());
+    std::memcpy(slot.path + folder.size(), kHiddenName, sizeof kHiddenName);
+    descriptor_ = mkstemp(slot.path);
+    slot.exists = descriptor_ >= 0;
+}
+
+TemporaryFile::~TemporaryFile() {
+    if (slot_ >= 0) {
+        releaseSlot(slot_);
+    }
+}
+
+TemporaryName::TemporaryName(const std::string& path) {
+    takeInterruptingSignals();
+    if (path.size() >= sizeof slots[0].path) {
+        throw std::length_error("a temporary file's name longer than a path");
+    }
+    const std::lock_guard<std::mutex> hold(slotsLock);
+    slot_ = claimSlot();
+    Slot& slot = slots[slot_];
+    std::memcpy(slot.path, path.c_str(), path.size() + 1);
+    slot.exists = 1;  // soon: the file is made after its name
+}
+
+TemporaryName::~TemporaryName() { releaseSlot(slot_); }
 
 int TemporaryFile::renameTo(const std::string& target) {
     const std::lock_guard<std::mutex> hold(slotsLock);

@@ -38,6 +38,19 @@ private:
     int slot_ = -1;
 };
 
+// A file of work that another library names and makes (libvips' own format, say), removed as a
+// TemporaryFile is: when this object goes, and when an interrupting signal arrives meanwhile.
+class TemporaryName {
+public:
+    explicit TemporaryName(const std::string& path);
+    ~TemporaryName();
+    TemporaryName(const TemporaryName&) = delete;
+    TemporaryName& operator=(const TemporaryName&) = delete;
+
+private:
+    int slot_ = -1;
+};
+
 // Removes the temporary files at once, for an ending that skips destructors. Async-signal-safe.
 void removeTemporaryFileNow();
 
