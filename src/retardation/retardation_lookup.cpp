@@ -9,6 +9,7 @@
 #include "colorimetry/interference.h"
 #include "colorimetry/srgb_space.h"
 #include "retardation/exposure.h"
+#include "retardation/first_order_grey.h"
 
 namespace mavo {
 
@@ -217,7 +218,8 @@ std::vector<RetardationMatch> nearestRetardations(const Rgb8& colour,
     std::vector<int> nearest = nearestRows(distances.distance, count);
     bool lowerBound = false;
     if (comparison == Comparison::dimmed && !nearest.empty()) {
-        const LeastFit least = leastFittingRow(distances.distance, rowsAsShown(rows),
+        const ComparedRows shown = rowsAsShown(rows);
+        const LeastFit least = leastFittingRow(distances.distance, shown,
                                                linearFromSrgb(colour), nearest.front());
         lowerBound = least.lowerBound;
         // The least fitting row takes the nearest's place, and the places it stands for.
@@ -228,6 +230,20 @@ std::vector<RetardationMatch> nearestRetardations(const Rgb8& colour,
                                      }),
                       nearest.end());
         nearest.front() = least.row;
+        // A grey of the first order is read by its brightness: its row comes first, in place of
+        // the places of the first order beside it.
+        const int grey =
+            firstOrderGreyRow(nearest.front(), linearFromSrgb(colour), shown, limits);
+        if (grey >= 0) {
+            lowerBound = true;
+            nearest.erase(std::remove_if(nearest.begin(), nearest.end(),
+                                         [&](int row) {
+                                             return std::abs(row - grey) <=
+                                                    kLookupNeighbourhoodRows;
+                                         }),
+                          nearest.end());
+            nearest.insert(nearest.begin(), grey);
+        }
     }
     std::vector<RetardationMatch> matches;
     for (int i : nearest) {
