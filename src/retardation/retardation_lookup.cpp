@@ -9,7 +9,6 @@
 #include "colorimetry/interference.h"
 #include "colorimetry/srgb_space.h"
 #include "retardation/exposure.h"
-#include "retardation/first_order_grey.h"
 
 namespace mavo {
 
@@ -179,6 +178,41 @@ LeastFit leastFittingRow(const std::function<bool(std::size_t, double)>& atMost,
                                        nm[high] - nm[low] >= kLowerBoundSpanNm};
 }
 
+double greyChromaLimit(double lightness) {
+    return kGreyChroma * (lightness + 16.0) / 116.0;
+}
+
+int firstOrderWhiteRow(const ComparedRows& rows) {
+    // The brightest row of the first order: rows rounded to 8 bits wobble on the way up.
+    int white = -1;
+    for (std::size_t row = 0; row < rows.luminance.size(); ++row) {
+        if (interferenceOrder(rows.retardationNm[row]) == 1 &&
+            (white < 0 || rows.luminance[row] > rows.luminance[white])) {
+            white = static_cast<int>(row);
+        }
+    }
+    return white;
+}
+
+int firstOrderGreyRow(int searchedRow, const Vector3& colourLinear, const ComparedRows& rows,
+                      const LookupLimits& limits) {
+    if (searchedRow < 0 || interferenceOrder(rows.retardationNm[searchedRow]) == 1) {
+        return -1;
+    }
+    const Lab colour = labFromLinearSrgb(colourLinear);
+    if (std::hypot(colour.a, colour.b) > greyChromaLimit(colour.l)) {
+        return -1;
+    }
+    const int white = firstOrderWhiteRow(rows);
+    const double luminance = luminanceOfLinearSrgb(colourLinear);
+    for (int row = 0; row <= white; ++row) {
+        if (rows.luminance[row] >= luminance && limits.admits(rows.retardationNm[row])) {
+            return row;
+        }
+    }
+    return -1;
+}
+
 bool toldAlike(double first, double second) {
     const double scale = std::pow(10.0, kDistanceDecimals);
     return std::llround(first * scale) == std::llround(second * scale);
@@ -243,6 +277,12 @@ std::vector<RetardationMatch> nearestRetardations(const Rgb8& colour,
                                          }),
                           nearest.end());
             nearest.insert(nearest.begin(), grey);
+            // As many places as asked, and those that tie with the last.
+            if (static_cast<int>(nearest.size()) > count &&
+                !toldAlike(distances.distance[nearest[count]],
+                           distances.distance[nearest[count - 1]])) {
+                nearest.resize(static_cast<std::size_t>(count));
+            }
         }
     }
     std::vector<RetardationMatch> matches;
