@@ -309,6 +309,7 @@ PhotoCharts photoCharts(const PhotoValues& values, bool pairs) {
                              "--colours");
         }
         camera = readCameraFile(*values.camera);
+        charts.question.greys = ChartGreys::cameras;
     }
     const RowsOfOptics rowsOf = [&](const Optics& optics) {
         try {

@@ -10,9 +10,10 @@ namespace mavo {
 
 // The searched answer of a dimmed comparison of `colourLinear` with the row of a grey of the first
 // order (firstOrderGreyRow) put first, at its distance, flagged lower-bound; the searched row
-// becomes the other candidate and leaves the answer ambiguous. Any other answer is returned as it
-// is.
+// becomes the other candidate and leaves the answer ambiguous where it is of another order. Any
+// other answer is returned as it is.
 PixelAnswer firstOrderGreyAnswer(PixelAnswer searched, const ComparedRows& rows,
-                                 const LookupLimits& limits, const Vector3& colourLinear);
+                                 const LookupLimits& limits, ChartGreys greys,
+                                 const Vector3& colourLinear);
 
 }  // namespace mavo

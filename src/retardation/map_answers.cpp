@@ -200,7 +200,8 @@ PixelAnswer MapAnswers::search(std::uint64_t key) const {
                 answer, plain_, plainColour.linear, question_.marginDeltaE,
                 [&](std::size_t row, double bound) { return plain.atMost(row, bound); },
                 [&](std::size_t row) { return plain.exact(row); });
-            answer = firstOrderGreyAnswer(answer, plain_, question_.limits, plainColour.linear);
+            answer = firstOrderGreyAnswer(answer, plain_, question_.limits, question_.greys,
+                                          plainColour.linear);
         }
         answer.flags |= dark ? kDarkPixel : 0u;
         return answer;
@@ -244,7 +245,7 @@ PixelAnswer MapAnswers::exhaustiveSearch(std::uint64_t key) const {
             question_.comparison == Comparison::dimmed
                 ? firstOrderGreyAnswer(dimmedAnswerOfDistances(plain, plain_, plainColour,
                                                                question_.marginDeltaE),
-                                       plain_, question_.limits, plainColour)
+                                       plain_, question_.limits, question_.greys, plainColour)
                 : answerOfDistances(plain, plain_.retardationNm, question_.marginDeltaE);
         answer.flags |= dark ? kDarkPixel : 0u;
         return answer;

@@ -39,6 +39,7 @@ struct MapQuestion {
     LookupLimits limits;
     Comparison comparison = Comparison::asTheyAre;
     double marginDeltaE = kDefaultMarginDeltaE;
+    ChartGreys greys = ChartGreys::eyes;
 };
 
 // Thread-safe: any thread may ask, and each distinct key is searched for once (two threads that

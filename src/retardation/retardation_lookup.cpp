@@ -195,22 +195,23 @@ int firstOrderWhiteRow(const ComparedRows& rows) {
 }
 
 int firstOrderGreyRow(int searchedRow, const Vector3& colourLinear, const ComparedRows& rows,
-                      const LookupLimits& limits) {
-    if (searchedRow < 0 || interferenceOrder(rows.retardationNm[searchedRow]) == 1) {
-        return -1;
-    }
+                      const LookupLimits& limits, ChartGreys greys) {
     const Lab colour = labFromLinearSrgb(colourLinear);
-    if (std::hypot(colour.a, colour.b) > greyChromaLimit(colour.l)) {
+    if (searchedRow < 0 ||
+        (greys == ChartGreys::cameras && interferenceOrder(rows.retardationNm[searchedRow]) == 1) ||
+        std::hypot(colour.a, colour.b) > greyChromaLimit(colour.l)) {
         return -1;
     }
     const int white = firstOrderWhiteRow(rows);
     const double luminance = luminanceOfLinearSrgb(colourLinear);
-    for (int row = 0; row <= white; ++row) {
-        if (rows.luminance[row] >= luminance && limits.admits(rows.retardationNm[row])) {
-            return row;
-        }
+    int grey = 0;
+    while (grey <= white && (rows.luminance[grey] < luminance ||
+                             !limits.admits(rows.retardationNm[grey]))) {
+        ++grey;
     }
-    return -1;
+    // Where the search found the first order, the brightness reads less or nothing.
+    const bool firstOrder = interferenceOrder(rows.retardationNm[searchedRow]) == 1;
+    return grey <= white && (!firstOrder || grey < searchedRow) ? grey : -1;
 }
 
 bool toldAlike(double first, double second) {
@@ -267,7 +268,8 @@ std::vector<RetardationMatch> nearestRetardations(const Rgb8& colour,
         // A grey of the first order is read by its brightness: its row comes first, in place of
         // the places of the first order beside it.
         const int grey =
-            firstOrderGreyRow(nearest.front(), linearFromSrgb(colour), shown, limits);
+            firstOrderGreyRow(nearest.front(), linearFromSrgb(colour), shown, limits,
+                              ChartGreys::eyes);
         if (grey >= 0) {
             lowerBound = true;
             nearest.erase(std::remove_if(nearest.begin(), nearest.end(),

@@ -169,12 +169,17 @@ double greyChromaLimit(double lightness);
 // The first order's white: its brightest row.
 int firstOrderWhiteRow(const ComparedRows& rows);
 
-// Where a dimmed comparison of `colourLinear` found `searchedRow`, of an order above the first
-// (a dimmed white of a high order), and the colour is a grey (greyChromaLimit) no brighter than
-// the first order's white: the least row within `limits` at least as bright as the colour, up to
-// that white. -1 otherwise: where the search found the first order, the hue has told the place.
+// Whose greys the chart's first-order rows show: an eye's, which sees them bluish where a
+// camera's balance leaves them neutral, or the camera's own, computed through its channels.
+enum class ChartGreys { eyes, cameras };
+
+// Where a dimmed comparison of `colourLinear` found `searchedRow` and the colour is a grey
+// (greyChromaLimit) no brighter than the first order's white: the least row within `limits` at
+// least as bright as the colour, up to that white, where the search found a higher order or a
+// greater row of the first. -1 otherwise, and where a camera's chart found the first order: its
+// greys are the photograph's, and their hue has told the place.
 int firstOrderGreyRow(int searchedRow, const Vector3& colourLinear, const ComparedRows& rows,
-                      const LookupLimits& limits);
+                      const LookupLimits& limits, ChartGreys greys);
 
 // Whether two distances read the same when told to kDistanceDecimals.
 bool toldAlike(double first, double second);

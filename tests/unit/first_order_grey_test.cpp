@@ -70,33 +70,48 @@ TEST(FirstOrderGrey, OnlyANearNeutralGreyNoBrighterThanTheWhiteIsReadByBrightnes
     const double whiteLuminance = rendered().luminance[white];
     const double luminance = 0.3;
     const double limit = greyChromaLimit(labFromLinearSrgb(grey(luminance)).l);
+    // Dark, the limit is a third of it: a dimmed grain keeps its hue's share of its lightness.
+    const double darkLimit = greyChromaLimit(labFromLinearSrgb(grey(0.02)).l);
+    EXPECT_LT(darkLimit, kGreyChroma / 3.0);
     LookupLimits laterOrders;
     laterOrders.lowestOrder = 2;
     LookupLimits above100;
     above100.lowestNm = 100.0;
-    const int firstOrderRow = white / 2;
+    const int firstOrderRow = white;
+    const int thinner = leastAsBright(luminance) - 4;  // a row of the first order dimmer than it
     const struct {
         const char* name;
         Vector3 colour;
         int searched;
         LookupLimits limits;
+        ChartGreys greys;
         bool grey;
     } cases[] = {
-        {"neutral", grey(luminance), highOrderRow(), {}, true},
+        {"neutral", grey(luminance), highOrderRow(), {}, ChartGreys::eyes, true},
+        {"a camera's chart", grey(luminance), highOrderRow(), {}, ChartGreys::cameras, true},
         {"just below the chroma limit", tintedGrey(luminance, limit - 0.2), highOrderRow(), {},
-         true},
+         ChartGreys::eyes, true},
         {"just above the chroma limit", tintedGrey(luminance, limit + 0.2), highOrderRow(), {},
+         ChartGreys::eyes, false},
+        {"dark, just above its lower limit", tintedGrey(0.02, darkLimit + 0.2),
+         highOrderRow(), {}, ChartGreys::eyes, false},
+        {"as bright as the white", grey(whiteLuminance), highOrderRow(), {}, ChartGreys::eyes,
+         true},
+        {"brighter than the white", grey(whiteLuminance * 1.01), highOrderRow(), {},
+         ChartGreys::eyes, false},
+        {"found in the first order", grey(luminance), firstOrderRow, {}, ChartGreys::eyes, true},
+        {"found in the first order of a camera's chart", grey(luminance), firstOrderRow, {},
+         ChartGreys::cameras, false},
+        {"found thinner in the first order", grey(luminance), thinner, {}, ChartGreys::eyes,
          false},
-        {"as bright as the white", grey(whiteLuminance), highOrderRow(), {}, true},
-        {"brighter than the white", grey(whiteLuminance * 1.01), highOrderRow(), {}, false},
-        {"found in the first order", grey(luminance), firstOrderRow, {}, false},
-        {"no answer searched", grey(luminance), -1, {}, false},
-        {"first order left out", grey(luminance), highOrderRow(), laterOrders, false},
-        {"rows from 100 nm", grey(0.05), highOrderRow(), above100, true},
+        {"no answer searched", grey(luminance), -1, {}, ChartGreys::eyes, false},
+        {"first order left out", grey(luminance), highOrderRow(), laterOrders, ChartGreys::eyes,
+         false},
+        {"rows from 100 nm", grey(0.05), highOrderRow(), above100, ChartGreys::eyes, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const int row = firstOrderGreyRow(c.searched, c.colour, rendered(), c.limits);
+        const int row = firstOrderGreyRow(c.searched, c.colour, rendered(), c.limits, c.greys);
         if (!c.grey) {
             EXPECT_EQ(row, -1);
             continue;
@@ -124,7 +139,7 @@ TEST(FirstOrderGrey, TheAnswerIsTheGreysRowWithTheSearchedWhiteAsTheOther) {
     for (double luminance = 0.02; luminance < 0.7; luminance += 0.04) {
         SCOPED_TRACE(luminance);
         const PixelAnswer answer =
-            firstOrderGreyAnswer(searched, rendered(), {}, grey(luminance));
+            firstOrderGreyAnswer(searched, rendered(), {}, ChartGreys::eyes, grey(luminance));
         EXPECT_EQ(answer.row, leastAsBright(luminance));
         EXPECT_GT(answer.row, previous);
         previous = answer.row;
@@ -136,9 +151,21 @@ TEST(FirstOrderGrey, TheAnswerIsTheGreysRowWithTheSearchedWhiteAsTheOther) {
                                                               Comparison::dimmed)[answer.row]));
     }
     const PixelAnswer coloured =
-        firstOrderGreyAnswer(searched, rendered(), {}, tintedGrey(0.3, 30.0));
+        firstOrderGreyAnswer(searched, rendered(), {}, ChartGreys::eyes, tintedGrey(0.3, 30.0));
     EXPECT_EQ(coloured.row, searched.row);
     EXPECT_EQ(coloured.flags, 0u);
+    // A grey the search found in the first order keeps the other order the search found.
+    PixelAnswer firstOrder = searched;
+    firstOrder.row = firstOrderWhiteRow(rendered());
+    const PixelAnswer kept =
+        firstOrderGreyAnswer(firstOrder, rendered(), {}, ChartGreys::eyes, grey(0.3));
+    EXPECT_EQ(kept.row, leastAsBright(0.3));
+    EXPECT_EQ(kept.otherRow, searched.otherRow);
+    EXPECT_EQ(kept.otherDistance, searched.otherDistance);
+    EXPECT_EQ(kept.flags, unsigned{kLowerBoundPixel});
+    const PixelAnswer camera =
+        firstOrderGreyAnswer(firstOrder, rendered(), {}, ChartGreys::cameras, grey(0.3));
+    EXPECT_EQ(camera.row, firstOrder.row);
 }
 
 }  // namespace
