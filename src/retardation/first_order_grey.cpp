@@ -20,10 +20,9 @@ PixelAnswer firstOrderGreyAnswer(PixelAnswer searched, const ComparedRows& rows,
         answer.flags |= kAmbiguousPixel;
     }
     answer.row = grey;
-    answer.distance = static_cast<float>(rowDistance(labFromLinearSrgb(colourLinear),
-                                                     luminanceOfLinearSrgb(colourLinear), rows,
-                                                     static_cast<std::size_t>(grey), limits,
-                                                     Comparison::dimmed));
+    answer.distance = static_cast<float>(
+        rowDistance(labFromLinearSrgb(colourLinear), luminanceOfLinearSrgb(colourLinear), rows,
+                    static_cast<std::size_t>(grey), limits, Comparison::dimmed));
     answer.flags |= kLowerBoundPixel;
     return answer;
 }
