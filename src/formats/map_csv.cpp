@@ -2,6 +2,7 @@
 #include "formats/map_csv.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -13,14 +14,14 @@
 namespace mavo {
 namespace {
 
-constexpr const char* kHeader =
-    "x,y,retardation_nm,order,delta_e_ab,other_retardation_nm,other_order,other_delta_e_ab,"
-    "flags\n";
 // With the plate photograph, a column before the flags says whether the plate adds to the
-// answered retardation or subtracts from it, as lookup's pair table does.
-constexpr const char* kPairHeader =
-    "x,y,retardation_nm,order,delta_e_ab,other_retardation_nm,other_order,other_delta_e_ab,"
-    "plate,flags\n";
+// answered retardation or subtracts from it, as lookup's pair table does; a stage series gives each
+// pixel's extinction angle in degrees before the flags, empty where the fit tells none.
+std::string headerOf(bool withPlate, bool stageSeries) {
+    return std::string("x,y,retardation_nm,order,delta_e_ab,other_retardation_nm,other_order,"
+                       "other_delta_e_ab,") +
+           (withPlate ? "plate," : "") + (stageSeries ? "extinction_deg," : "") + "flags\n";
+}
 
 // The flags by name, separated by spaces; "" for none.
 std::string flagNames(unsigned flags) {
@@ -66,15 +67,17 @@ void writeMapCsv(const MapSources& sources, const MapAnswers& answers, const Pix
     const FieldCalibration calibration = calibrationOf(sources);
     PixelPipeline pipeline(calibration, answers);
     const bool withPlate = sources.withPlate != nullptr;
+    const bool stageSeries = !sources.stageDeg.empty();
+    const std::string header = headerOf(withPlate, stageSeries);
     FieldLevels levels;
     readRows(readOrder(sources), rect.x, rect.y, rect.width, rect.height,
              [&](int y, const std::vector<std::vector<unsigned>>& rows) {
                  // The header goes with the first row: a file that cannot be read gives nothing.
-                 std::string text = y != rect.y ? "" : withPlate ? kPairHeader : kHeader;
+                 std::string text = y != rect.y ? "" : header;
                  for (int i = 0; i < rect.width; ++i) {
                      levelsAt(sources, rows, rect.x, rect.x + i, y, levels);
-                     const PixelAnswer answer =
-                         pipeline.answer(levels, AnswerDetail::whole).answer;
+                     const FieldPixel pixel = pipeline.answer(levels, AnswerDetail::whole);
+                     const PixelAnswer& answer = pixel.answer;
                      statistics.add(answer);
                      std::string line = std::to_string(rect.x + i) + "," + std::to_string(y) + ",";
                      appendPlace(line, answers, answer.row, answer.distance);
@@ -83,6 +86,14 @@ void writeMapCsv(const MapSources& sources, const MapAnswers& answers, const Pix
                          line += answer.row < 0                            ? ","
                                  : (answer.flags & kSubtractingPixel) != 0 ? "sub,"
                                                                            : "add,";
+                     }
+                     if (stageSeries) {
+                         // As the extinction TIFF holds it: a float, NaN an empty field.
+                         if (std::isnan(pixel.extinctionDeg)) {
+                             line += ",";
+                         } else {
+                             appendCsvNumber(line, static_cast<float>(pixel.extinctionDeg));
+                         }
                      }
                      text += line + flagNames(answer.flags) + "\n";
                  }

@@ -130,7 +130,7 @@ void printLookup(const LookupQuestion& question, const LookupSetting& setting,
                                  "dimmed, so ") +
                      retardation +
                      " nm is the least retardation that fits (the grain on the diagonal); turn "
-                     "the stage to its brightest to tell");
+                     "the stage to its brightest, or photograph a stage series, to tell");
     }
     switch (answer.verdict) {
         case LookupVerdict::alike:

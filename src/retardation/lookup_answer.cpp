@@ -140,9 +140,18 @@ LookupAnswer answerLookup(const LookupQuestion& question, const std::vector<Char
             answer.candidates.push_back(candidateOf(question, match));
         }
     }
+    // A grey of the first order comes first for its brightness, not its distance: the verdict
+    // looks at the nearest of the list.
+    const auto nearest =
+        answer.candidates.empty() || !answer.candidates.front().match.lowerBound
+            ? answer.candidates.begin()
+            : std::min_element(answer.candidates.begin(), answer.candidates.end(),
+                               [](const LookupCandidate& a, const LookupCandidate& b) {
+                                   return largestDistance(a) < largestDistance(b);
+                               });
     if (answer.candidates.empty()) {
         answer.verdict = LookupVerdict::nothingBrightEnough;
-    } else if (largestDistance(answer.candidates.front()) > kLikeColourDistance) {
+    } else if (largestDistance(*nearest) > kLikeColourDistance) {
         answer.verdict = LookupVerdict::nothingAlike;
     }
     return answer;

@@ -7,6 +7,7 @@
 
 #include "colorimetry/colour_difference.h"
 #include "retardation/exposure.h"
+#include "retardation/first_order_grey.h"
 #include "retardation/interference_order.h"
 #include "retardation/place_search.h"
 
@@ -199,6 +200,8 @@ PixelAnswer MapAnswers::search(std::uint64_t key) const {
                 answer, plain_, plainColour.linear, question_.marginDeltaE,
                 [&](std::size_t row, double bound) { return plain.atMost(row, bound); },
                 [&](std::size_t row) { return plain.exact(row); });
+            answer = firstOrderGreyAnswer(answer, plain_, question_.limits, question_.greys,
+                                          plainColour.linear);
         }
         answer.flags |= dark ? kDarkPixel : 0u;
         return answer;
@@ -240,8 +243,9 @@ PixelAnswer MapAnswers::exhaustiveSearch(std::uint64_t key) const {
     if (!withPlate_) {
         PixelAnswer answer =
             question_.comparison == Comparison::dimmed
-                ? dimmedAnswerOfDistances(plain, plain_, plainColour,
-                                          question_.marginDeltaE)
+                ? firstOrderGreyAnswer(dimmedAnswerOfDistances(plain, plain_, plainColour,
+                                                               question_.marginDeltaE),
+                                       plain_, question_.limits, question_.greys, plainColour)
                 : answerOfDistances(plain, plain_.retardationNm, question_.marginDeltaE);
         answer.flags |= dark ? kDarkPixel : 0u;
         return answer;

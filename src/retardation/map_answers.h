@@ -18,25 +18,13 @@
 
 #include "colorimetry/interference.h"
 #include "retardation/lookup_answer.h"
+#include "retardation/pixel_answer.h"
 #include "retardation/pixel_calibration.h"
 #include "retardation/place_search.h"
 #include "retardation/retardation_lookup.h"
 #include "retardation/row_scan.h"
 
 namespace mavo {
-
-// What makes a pixel's answer doubtful, one bit each.
-enum PixelFlag : unsigned {
-    kDarkPixel = 1,         // less light than kLeastHueLuminance of the open field: no hue to read
-    kClippedPixel = 2,      // a channel at the camera's full scale
-    kAmbiguousPixel = 4,    // a place of another order within the margin of the nearest
-    kUnlikePixel = 8,       // even the nearest is farther than kLikeColourDistance
-    kSubtractingPixel = 16,  // a pair matched with the plate subtracting (informative)
-    kLowerBoundPixel = 32,   // a first-order grey that a dimmer grain of more retardation shows
-                             // too: the least retardation that fits, the grain on the diagonal
-    kBrighterPixel = 64      // a channel brighter than the open field, which no grain between
-                             // polars can be: the analyser out, or the open field wrong
-};
 
 // A share of the open field this much above 1 in a channel is beyond a camera's noise.
 constexpr double kBrighterThanOpenField = 1.05;
@@ -46,20 +34,12 @@ constexpr double kBrighterThanOpenField = 1.05;
 // colour by.
 constexpr double kDefaultMarginDeltaE = 10.0;
 
-struct PixelAnswer {
-    int row = -1;       // the nearest row; -1: no answer (too dark at any brightness, no row)
-    int otherRow = -1;  // the nearest of another order; -1 when there is none
-    float distance = NAN;
-    float otherDistance = NAN;
-    unsigned flags = 0;
-
-    bool answered() const { return row >= 0; }
-};
 
 struct MapQuestion {
     LookupLimits limits;
     Comparison comparison = Comparison::asTheyAre;
     double marginDeltaE = kDefaultMarginDeltaE;
+    ChartGreys greys = ChartGreys::eyes;
 };
 
 // Thread-safe: any thread may ask, and each distinct key is searched for once (two threads that

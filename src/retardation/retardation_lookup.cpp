@@ -172,6 +172,42 @@ LeastFit leastFittingRow(const std::function<bool(std::size_t, double)>& atMost,
                                        nm[high] - nm[low] >= kLowerBoundSpanNm};
 }
 
+double greyChromaLimit(double lightness) {
+    return kGreyChroma * (lightness + 16.0) / 116.0;
+}
+
+int firstOrderWhiteRow(const ComparedRows& rows) {
+    // The brightest row of the first order: rows rounded to 8 bits wobble on the way up.
+    int white = -1;
+    for (std::size_t row = 0; row < rows.luminance.size(); ++row) {
+        if (interferenceOrder(rows.retardationNm[row]) == 1 &&
+            (white < 0 || rows.luminance[row] > rows.luminance[white])) {
+            white = static_cast<int>(row);
+        }
+    }
+    return white;
+}
+
+int firstOrderGreyRow(int searchedRow, const Vector3& colourLinear, const ComparedRows& rows,
+                      const LookupLimits& limits, ChartGreys greys) {
+    const Lab colour = labFromLinearSrgb(colourLinear);
+    if (searchedRow < 0 ||
+        (greys == ChartGreys::cameras && interferenceOrder(rows.retardationNm[searchedRow]) == 1) ||
+        std::hypot(colour.a, colour.b) > greyChromaLimit(colour.l)) {
+        return -1;
+    }
+    const int white = firstOrderWhiteRow(rows);
+    const double luminance = luminanceOfLinearSrgb(colourLinear);
+    int grey = 0;
+    while (grey <= white && (rows.luminance[grey] < luminance ||
+                             !limits.admits(rows.retardationNm[grey]))) {
+        ++grey;
+    }
+    // Where the search found the first order, the brightness reads less or nothing.
+    const bool firstOrder = interferenceOrder(rows.retardationNm[searchedRow]) == 1;
+    return grey <= white && (!firstOrder || grey < searchedRow) ? grey : -1;
+}
+
 bool toldAlike(double first, double second) {
     const double scale = std::pow(10.0, kDistanceDecimals);
     return std::llround(first * scale) == std::llround(second * scale);
@@ -211,7 +247,8 @@ std::vector<RetardationMatch> nearestRetardations(const Rgb8& colour,
     std::vector<int> nearest = nearestRows(distances.distance, count);
     bool lowerBound = false;
     if (comparison == Comparison::dimmed && !nearest.empty()) {
-        const LeastFit least = leastFittingRow(distances.distance, rowsAsShown(rows),
+        const ComparedRows shown = rowsAsShown(rows);
+        const LeastFit least = leastFittingRow(distances.distance, shown,
                                                linearFromSrgb(colour), nearest.front());
         lowerBound = least.lowerBound;
         // The least fitting row takes the nearest's place, and the places it stands for.
@@ -222,6 +259,27 @@ std::vector<RetardationMatch> nearestRetardations(const Rgb8& colour,
                                      }),
                       nearest.end());
         nearest.front() = least.row;
+        // A grey of the first order is read by its brightness: its row comes first, in place of
+        // the places of the first order beside it.
+        const int grey =
+            firstOrderGreyRow(nearest.front(), linearFromSrgb(colour), shown, limits,
+                              ChartGreys::eyes);
+        if (grey >= 0) {
+            lowerBound = true;
+            nearest.erase(std::remove_if(nearest.begin(), nearest.end(),
+                                         [&](int row) {
+                                             return std::abs(row - grey) <=
+                                                    kLookupNeighbourhoodRows;
+                                         }),
+                          nearest.end());
+            nearest.insert(nearest.begin(), grey);
+            // As many places as asked, and those that tie with the last.
+            if (static_cast<int>(nearest.size()) > count &&
+                !toldAlike(distances.distance[nearest[count]],
+                           distances.distance[nearest[count - 1]])) {
+                nearest.resize(static_cast<std::size_t>(count));
+            }
+        }
     }
     std::vector<RetardationMatch> matches;
     for (int i : nearest) {

@@ -154,6 +154,33 @@ LeastFit leastFittingRow(const std::function<bool(std::size_t, double)>& atMost,
                          double nearestDistance, const ComparedRows& rows,
                          const Vector3& colourLinear, int nearest);
 
+// A grey of the first order read by its brightness. In a dimmed comparison a near-neutral grey
+// fits a dimmed white of a high order better than the grain on the diagonal whose grey a rendering
+// tints (the eye-adapted first-order greys are bluish), so every grey would read alike. A camera's
+// balance and compression bring those greys to neutral: such a grey is the least retardation
+// whose row is at least as bright as it, the grain on the diagonal. Rows are only ever dimmed,
+// never brightened, so no thinner grain can show it; a brighter grey reads higher by construction.
+//
+// Such a grey is near neutral: C*ab at most kGreyChroma at L* 100, and in
+// proportion to L* + 16 below (dimming a colour scales L* + 16 and C*ab alike, so a dimmed grain
+// of a clear hue stays as far from neutral as on the diagonal).
+double greyChromaLimit(double lightness);
+
+// The first order's white: its brightest row.
+int firstOrderWhiteRow(const ComparedRows& rows);
+
+// Whose greys the chart's first-order rows show: an eye's, which sees them bluish where a
+// camera's balance leaves them neutral, or the camera's own, computed through its channels.
+enum class ChartGreys { eyes, cameras };
+
+// Where a dimmed comparison of `colourLinear` found `searchedRow` and the colour is a grey
+// (greyChromaLimit) no brighter than the first order's white: the least row within `limits` at
+// least as bright as the colour, up to that white, where the search found a higher order or a
+// greater row of the first. -1 otherwise, and where a camera's chart found the first order: its
+// greys are the photograph's, and their hue has told the place.
+int firstOrderGreyRow(int searchedRow, const Vector3& colourLinear, const ComparedRows& rows,
+                      const LookupLimits& limits, ChartGreys greys);
+
 // Whether two distances read the same when told to kDistanceDecimals.
 bool toldAlike(double first, double second);
 

@@ -221,6 +221,29 @@ TEST(ChartLookup, ARowsColourAtSixtyPercentOfItsLightIsFoundThereDimmedOrAtAnyBr
     }
 }
 
+// Neutral greys, as a camera leaves the first-order greys the eye's chart shows bluish: a
+// brighter one is a higher retardation of the first order, the least that fits, and said to be a
+// lower bound; the table keeps its form, the white of a high order listed after it.
+TEST(ChartLookup, ABrighterNeutralGreyIsAHigherFirstOrderLowerBound) {
+    double previous = 0.0;
+    for (const char* grey : {"40,40,40", "100,100,100", "160,160,160", "200,200,200"}) {
+        SCOPED_TRACE(grey);
+        const Lookup found = lookUp(grey, {"--illuminant", "d65"});
+        ASSERT_EQ(found.status, 0) << found.errors;
+        ASSERT_GE(found.answers.size(), 2u) << found.output;
+        EXPECT_EQ(found.answers[0].order, "1st") << found.output;
+        EXPECT_GT(found.answers[0].nm, previous) << found.output;
+        previous = found.answers[0].nm;
+        EXPECT_NE(found.errors.find("is the least retardation that fits"), std::string::npos)
+            << found.errors;
+        EXPECT_EQ(found.errors.find("no retardation shows"), std::string::npos) << found.errors;
+        const bool highOrderListed =
+            std::any_of(found.answers.begin() + 1, found.answers.end(),
+                        [](const Answer& answer) { return answer.nm > 1102.0; });
+        EXPECT_TRUE(highOrderListed) << found.output;
+    }
+}
+
 TEST(ChartLookup, OrdersAndRangeLimitTheAnswers) {
     const std::vector<std::string> colours = csvColours("d65", "srgb");
     const struct {

@@ -29,20 +29,33 @@ std::vector<MappedPixel> readMapCsv(const std::string& text) {
     std::vector<MappedPixel> pixels;
     std::istringstream in(text);
     std::string line;
-    std::getline(in, line);  // the header; a pair's map has a plate column before the flags
-    const bool pair = splitFields(line).size() == 10;
+    // The header names the columns: a pair's map has a plate column before the flags, a stage
+    // series' an extinction_deg column.
+    std::getline(in, line);
+    const std::vector<std::string> names = splitFields(line);
+    const auto column = [&](const std::string& name) {
+        return static_cast<std::size_t>(std::find(names.begin(), names.end(), name) -
+                                        names.begin());
+    };
+    const auto number = [](const std::string& field) {
+        return field.empty() ? NAN : std::stod(field);
+    };
     while (std::getline(in, line)) {
         std::vector<std::string> fields = splitFields(line);
-        fields.resize(10);
+        fields.resize(names.size() + 1);  // the field of a column not there is empty
+        const auto field = [&](const std::string& name) -> const std::string& {
+            return fields[std::min(column(name), names.size())];
+        };
         MappedPixel pixel;
-        pixel.x = std::stoi(fields[0]);
-        pixel.y = std::stoi(fields[1]);
-        pixel.nm = fields[2].empty() ? NAN : std::stod(fields[2]);
-        pixel.distance = fields[4].empty() ? NAN : std::stod(fields[4]);
-        pixel.otherNm = fields[5].empty() ? NAN : std::stod(fields[5]);
-        pixel.otherDistance = fields[7].empty() ? NAN : std::stod(fields[7]);
-        pixel.plate = pair ? fields[8] : "";
-        pixel.flags = fields[pair ? 9 : 8];
+        pixel.x = std::stoi(field("x"));
+        pixel.y = std::stoi(field("y"));
+        pixel.nm = number(field("retardation_nm"));
+        pixel.distance = number(field("delta_e_ab"));
+        pixel.otherNm = number(field("other_retardation_nm"));
+        pixel.otherDistance = number(field("other_delta_e_ab"));
+        pixel.plate = field("plate");
+        pixel.extinctionDeg = number(field("extinction_deg"));
+        pixel.flags = field("flags");
         pixels.push_back(pixel);
     }
     return pixels;
@@ -78,15 +91,16 @@ double summaryNumber(const std::string& summary, const std::string& label) {
 }
 
 std::size_t expectTiffAsCsv(const std::vector<float>& values, int width,
-                            const std::vector<MappedPixel>& pixels) {
+                            const std::vector<MappedPixel>& pixels, double MappedPixel::*column) {
     std::size_t answered = 0;
     for (const MappedPixel& pixel : pixels) {
         const float value = values[static_cast<std::size_t>(pixel.y) * width + pixel.x];
-        if (std::isnan(pixel.nm)) {
+        if (std::isnan(pixel.*column)) {
             EXPECT_TRUE(std::isnan(value)) << pixel.x << "," << pixel.y;
         } else {
             ++answered;
-            EXPECT_FLOAT_EQ(value, static_cast<float>(pixel.nm)) << pixel.x << "," << pixel.y;
+            EXPECT_FLOAT_EQ(value, static_cast<float>(pixel.*column))
+                << pixel.x << "," << pixel.y;
         }
     }
     return answered;

@@ -23,6 +23,7 @@ struct MappedPixel {
     double otherNm = 0.0;  // the nearest of another order; NaN for none
     double otherDistance = 0.0;
     std::string plate;  // with the plate photograph: "add", "sub", or "" without an answer
+    double extinctionDeg = 0.0;  // of a stage series; NaN where none, or for one photograph
     std::string flags;
 };
 std::vector<MappedPixel> readMapCsv(const std::string& text);
@@ -40,8 +41,10 @@ MapErrors mapErrors(const Field& field, const std::vector<MappedPixel>& pixels);
 double summaryNumber(const std::string& summary, const std::string& label);
 
 // Each pixel of a map's float TIFF (`values`, `width` a row) against its CSV line: NaN where the
-// line has no answer, else the same retardation. Gives the number of answered pixels.
+// line's `column` is empty, else the same number (the retardation by default). Gives the number
+// of pixels with a number.
 std::size_t expectTiffAsCsv(const std::vector<float>& values, int width,
-                            const std::vector<MappedPixel>& pixels);
+                            const std::vector<MappedPixel>& pixels,
+                            double MappedPixel::*column = &MappedPixel::nm);
 
 }  // namespace mavo::testing

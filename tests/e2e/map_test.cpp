@@ -340,6 +340,47 @@ TEST(MapSummary, NoMedianWhenEveryAnsweredPixelIsAmbiguous) {
     EXPECT_EQ(run.output.find("median"), std::string::npos) << run.output;
 }
 
+// A rock of first-order greys, as a camera's white balance leaves them (neutral, where the eye's
+// chart shows them bluish), with its open field's levels given or estimated from the picture: a
+// brighter grey reads a higher retardation of the first order, a lower bound (all but the
+// brightest, which may be the first order's white itself), and a dimmed white of a high order
+// that fits it too is named as the other order.
+TEST(MapGreys, ABrighterFirstOrderGreyReadsAHigherRetardation) {
+    TempDir dir;
+    const int levels[] = {20, 40, 60, 80, 100, 120, 140, 160, 180, 200, 220};
+    const int width = static_cast<int>(std::size(levels));
+    writeImage(dir.path() + "/greys.png", width, 2,
+               3, [&](int x, int, int) { return static_cast<unsigned char>(levels[x]); });
+    for (const bool white : {true, false}) {
+        SCOPED_TRACE(white ? "--white" : "estimated");
+        std::vector<std::string> arguments = {"map", dir.path() + "/greys.png", "--illuminant",
+                                              kTestIlluminant, "--output",
+                                              dir.path() + "/map.csv"};
+        if (white) {
+            arguments.insert(arguments.end(), {"--white", "255,255,255"});
+        }
+        const ChartRun run = runChart(arguments);
+        ASSERT_EQ(run.status, 0) << run.errors;
+        EXPECT_GE(summaryNumber(run.output, "lower-bound "), 2.0 * (width - 1)) << run.output;
+        const std::vector<MappedPixel> pixels = readMapCsv(readFile(dir.path() + "/map.csv"));
+        ASSERT_EQ(pixels.size(), 2u * width);
+        for (int y = 0; y < 2; ++y) {
+            double previous = 0.0;
+            for (int x = 0; x < width; ++x) {
+                const MappedPixel& pixel = pixels[static_cast<std::size_t>(y * width + x)];
+                SCOPED_TRACE(::testing::Message() << "grey " << levels[x] << ": " << pixel.nm
+                                                  << " nm, " << pixel.flags);
+                EXPECT_GT(pixel.nm, previous);
+                EXPECT_LT(pixel.nm, 551.0);
+                previous = pixel.nm;
+                if (x + 1 < width) {
+                    EXPECT_NE(pixel.flags.find("lower-bound"), std::string::npos);
+                }
+                EXPECT_TRUE(std::isnan(pixel.otherNm) || pixel.otherNm > 551.0);
+            }
+        }
+    }
+}
 
 // One comparison, one answer: with the open field at full scale, each pixel's key is its own
 // colour, and the map answers it as lookup answers that colour typed in. The colours: rows of the

@@ -242,8 +242,13 @@ TEST_P(PixelPipelineAgreement, CsvTiffAndProfileAnswerAPixelAlike) {
         sources.plate
             ? std::vector<std::string>{"--with-plate", dir.path() + "/plate.png", "--plate", "530"}
             : std::vector<std::string>{};
+    // A series' extinction angles, in the TIFF and in the CSV's column.
+    const std::vector<std::string> extinction =
+        sources.stageSeries ? std::vector<std::string>{"--extinction", dir.path() + "/ext.tif"}
+                            : std::vector<std::string>{};
     const ChartRun tiff = runChart(joinedWith(
-        joinedWith({"map"}, arguments), joinedWith(plate, {"--output", dir.path() + "/m.tif"})));
+        joinedWith({"map"}, arguments),
+        joinedWith(joinedWith(plate, extinction), {"--output", dir.path() + "/m.tif"})));
     ASSERT_EQ(tiff.status, 0) << tiff.errors;
     const ChartRun csv = runChart(joinedWith(
         joinedWith({"map"}, arguments), joinedWith(plate, {"--output", dir.path() + "/m.csv"})));
@@ -256,6 +261,19 @@ TEST_P(PixelPipelineAgreement, CsvTiffAndProfileAnswerAPixelAlike) {
     ASSERT_EQ(pixels.size(), values.size());
     const std::size_t answered = expectTiffAsCsv(values, width, pixels);
     EXPECT_GT(answered, pixels.size() / 2);
+    const std::string header = lines(readFile(dir.path() + "/m.csv")).front();
+    EXPECT_EQ(header.find("extinction_deg") != std::string::npos, sources.stageSeries) << header;
+    if (sources.stageSeries) {
+        int extinctionWidth = 0, extinctionHeight = 0;
+        const std::vector<float> angles =
+            readFloatImage(dir.path() + "/ext.tif", extinctionWidth, extinctionHeight);
+        ASSERT_EQ(angles.size(), pixels.size());
+        // Most grains turn to extinction and back; the dark gaps between them tell none.
+        const std::size_t told =
+            expectTiffAsCsv(angles, width, pixels, &MappedPixel::extinctionDeg);
+        EXPECT_GT(told, pixels.size() / 2);
+        EXPECT_LT(told, pixels.size());
+    }
     if (sources.plate) {
         return;  // profile reads no plate photograph
     }

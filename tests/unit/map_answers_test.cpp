@@ -205,6 +205,10 @@ std::vector<ColourKey> searchedKeys(unsigned seed, int count) {
     std::uniform_real_distribution<double> dimming(0.05, 1.0);
     std::vector<ColourKey> keys = {0x000000, 0xffffff, 0x808080, 0x202020, 0x030303};
     const ShareQuantiser quantiser;
+    // Neutral greys up the first order's brightness, which a dimmed comparison reads by it.
+    for (double share = 0.02; share < 0.95; share += 0.07) {
+        keys.push_back(quantiser.key({share, share, share}));
+    }
     while (static_cast<int>(keys.size()) < count) {
         if (keys.size() % 2 == 0) {
             keys.push_back(random() & 0xffffff);
