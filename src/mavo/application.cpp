@@ -4,6 +4,7 @@
 
 #include <csignal>
 
+#include "colorimetry/interference.h"
 #include "mavo/fallback_resources.h"
 #include "mavo/information_request.h"
 #include "mavo/setup_dialog.h"
@@ -17,6 +18,9 @@ Widget startApplication(int argc, char** argv, XtAppContext* appContext) {
     buildChartDialog(topLevel);
     XtManageChild(buildSetupDialog(topLevel));
     XtRealizeWidget(topLevel);
+    // The rows' transmissions are the same for every illuminant: worked out now, so that OK
+    // spends its time on the chart of the selection alone.
+    chartRowTransmissions();
     return topLevel;
 }
 
