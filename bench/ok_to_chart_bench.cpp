@@ -18,6 +18,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -365,10 +366,14 @@ double median(std::vector<double> values) {
 enum Case { kFirstOk, kNextOk, kCaseCount };
 const char* const kCaseNames[] = {"first OK (dialog popped up)", "next OK (dialog shown)"};
 
-struct Results {
-    std::vector<Timing> mavo[kCaseCount];
-    std::vector<Timing> floor[kCaseCount];
+// A program under test: a mavo binary, or (no binary) the floor client.
+struct Program {
+    std::string name;
+    std::string binary;
 };
+
+// Per program, per case, one timing a round.
+using Results = std::vector<std::array<std::vector<Timing>, kCaseCount>>;
 
 std::vector<double> series(const std::vector<Timing>& timings, double Timing::*field) {
     std::vector<double> values;
@@ -378,22 +383,37 @@ std::vector<double> series(const std::vector<Timing>& timings, double Timing::*f
     return values;
 }
 
-void printResults(const Results& results) {
-    std::printf("\nMedians (ms) over %zu interleaved rounds, 2 ms each way; ratio of the medians, and the\n"
-                "median of each round's ratio\n",
-                results.mavo[kFirstOk].size());
-    std::printf("%-30s %-28s %9s %9s %7s %11s\n", "case", "until", "mavo", "floor", "ratio", "per round");
+// Each program's median and, for all but the floor (the last), the ratio of the medians and the
+// median of the rounds' own ratios.
+void printResults(const std::vector<Program>& programs, const Results& results) {
+    const size_t floor = programs.size() - 1;
+    std::printf("\nMedians (ms) over %zu interleaved rounds, 2 ms each way; for each mavo the ratio of the\n"
+                "medians to the floor's, and the median of each round's ratio\n",
+                results[floor][kFirstOk].size());
+    std::printf("%-28s %-27s", "case", "until");
+    for (const Program& program : programs) {
+        std::printf(" %24s", program.name.c_str());
+    }
+    std::printf("\n");
     for (int c = 0; c < kCaseCount; ++c) {
         for (auto [label, field] : {std::pair{"the chart on the screen", &Timing::onScreen},
                                     std::pair{"the last request at server", &Timing::lastAtServer}}) {
-            const std::vector<double> mavo = series(results.mavo[c], field);
-            const std::vector<double> floor = series(results.floor[c], field);
-            std::vector<double> ratios;
-            for (size_t r = 0; r < std::min(mavo.size(), floor.size()); ++r) {
-                ratios.push_back(mavo[r] / floor[r]);
+            std::printf("%-28s %-27s", kCaseNames[c], label);
+            const std::vector<double> floorTimes = series(results[floor][c], field);
+            for (size_t p = 0; p < programs.size(); ++p) {
+                const std::vector<double> times = series(results[p][c], field);
+                if (p == floor) {
+                    std::printf(" %24.2f", median(times));
+                    continue;
+                }
+                std::vector<double> ratios;
+                for (size_t r = 0; r < std::min(times.size(), floorTimes.size()); ++r) {
+                    ratios.push_back(times[r] / floorTimes[r]);
+                }
+                std::printf(" %8.2f (%5.2fx, %5.2fx)", median(times), median(times) / median(floorTimes),
+                            median(ratios));
             }
-            std::printf("%-30s %-28s %9.2f %9.2f %6.2fx %10.2fx\n", kCaseNames[c], label, median(mavo),
-                        median(floor), median(mavo) / median(floor), median(ratios));
+            std::printf("\n");
         }
     }
 }
@@ -409,13 +429,13 @@ const Timing& medianRound(const std::vector<Timing>& timings) {
     return timings[order[order.size() / 2]];
 }
 
-void printLogs(const Results& results, bool timelines) {
+void printLogs(const std::vector<Program>& programs, const Results& results, bool timelines) {
     for (int c = 0; c < kCaseCount; ++c) {
-        for (auto [who, timings] : {std::pair{"mavo", &results.mavo[c]}, std::pair{"floor", &results.floor[c]}}) {
-            const Timing& timing = medianRound(*timings);
+        for (size_t p = 0; p < programs.size(); ++p) {
+            const Timing& timing = medianRound(results[p][c]);
             std::printf("\n%s, %s: the round of median time on the screen (times as the proxy read each "
                         "message; it reaches the other side 2 ms later)\n",
-                        who, kCaseNames[c]);
+                        programs[p].name.c_str(), kCaseNames[c]);
             printCounts(timing);
             if (timelines) {
                 printTimeline(timing);
@@ -434,24 +454,30 @@ int main(int argc, char** argv) {
     }
     int rounds = kDefaultRounds;
     bool timelines = false;
+    std::vector<Program> programs = {{"mavo", MAVO_BINARY}};
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
             rounds = std::max(1, std::atoi(argv[++i]));
         } else if (std::strcmp(argv[i], "--timeline") == 0) {
             timelines = true;
+        } else if (std::strcmp(argv[i], "--also") == 0 && i + 2 < argc) {
+            programs.push_back({argv[i + 1], argv[i + 2]});
+            i += 2;
         } else {
-            std::fprintf(stderr, "usage: %s [--rounds N] [--timeline]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--rounds N] [--timeline] [--also NAME MAVO_BINARY]...\n", argv[0]);
             return 2;
         }
     }
+    programs.push_back({"floor", ""});
     XSetErrorHandler(ignoreErrors);  // windows of a killed mavo vanish while they are looked at
 
     testing::XServer server(testing::XServerOptions{kScreen, false});
     DelayProxy proxy(server.unixSocketPath(), kOneWayDelay);
     Display* local = server.display();
     const std::vector<std::string> overProxy = {"DISPLAY=" + proxy.displayName()};
-    auto startMavo = [&] {
+    auto startMavo = [&](const std::string& binary) {
         testing::Launch launch;
+        launch.binary = binary;
         launch.environment = overProxy;
         launch.startSeconds = 60;
         auto mavo = std::make_unique<testing::MavoProcess>(server, launch);
@@ -467,7 +493,7 @@ int main(int argc, char** argv) {
     int okX = 0, okY = 0;
     unsigned long background = 0;
     {
-        auto mavo = startMavo();
+        auto mavo = startMavo(MAVO_BINARY);
         const testing::Rect ok = testing::rootGeometry(local, mavo->setupChild(testing::kSetupOk));
         okX = ok.x + ok.width / 2;
         okY = ok.y + ok.height / 2;
@@ -504,22 +530,21 @@ int main(int argc, char** argv) {
     }
     Window floorCanvas = 0;
 
-    Results results;
-    auto mavoRound = [&] {
-        auto mavo = startMavo();
+    Results results(programs.size());
+    auto mavoRound = [&](size_t p) {
+        auto mavo = startMavo(programs[p].binary);
         testing::waitUntilSettled(local, mavo->setupShell(), 10);
-        results.mavo[kFirstOk].push_back(
-            timedClick(local, proxy, okX, okY, target, target.places[kFirstOk], false));
+        results[p][kFirstOk].push_back(timedClick(local, proxy, okX, okY, target, target.places[kFirstOk], false));
         const Window shell = testing::waitForNamedWindow(local, "mavo_popup", 10);
         const Place& next = target.places[kNextOk];
         const testing::Rect popped = testing::rootGeometry(local, shell);  // where the canvas is at first
         const Area& first = target.places[kFirstOk].canvas;
         testing::moveTopLevel(local, shell, next.canvas.x + popped.x - first.x, next.canvas.y + popped.y - first.y);
-        results.mavo[kNextOk].push_back(timedClick(local, proxy, okX, okY, target, next, true));
+        results[p][kNextOk].push_back(timedClick(local, proxy, okX, okY, target, next, true));
         mavo.reset();  // killed; the server destroys its windows as the connection closes
         waitForQuiet(proxy, std::chrono::milliseconds(100));
     };
-    auto floorRound = [&] {
+    auto floorRound = [&](size_t p) {
         if (floorCanvas != 0) {  // hidden and back where the first OK shows it
             XUnmapWindow(local, floorCanvas);
             testing::moveTopLevel(local, floorCanvas, target.places[kFirstOk].canvas.x,
@@ -527,29 +552,34 @@ int main(int argc, char** argv) {
         }
         const int x = kFloorButtonX + 30;
         const int y = kFloorButtonY + 15;
-        results.floor[kFirstOk].push_back(timedClick(local, proxy, x, y, target, target.places[kFirstOk], false));
+        results[p][kFirstOk].push_back(timedClick(local, proxy, x, y, target, target.places[kFirstOk], false));
         if (floorCanvas == 0) {
             floorCanvas = testing::waitForNamedWindow(local, "floor_canvas", 10);
         }
         const Place& next = target.places[kNextOk];
         testing::moveTopLevel(local, floorCanvas, next.canvas.x, next.canvas.y);
-        results.floor[kNextOk].push_back(timedClick(local, proxy, x, y, target, next, true));
+        results[p][kNextOk].push_back(timedClick(local, proxy, x, y, target, next, true));
     };
+    // Each round runs every program once, starting one further along the list each time.
     for (int round = 0; round < rounds; ++round) {
-        if (round % 2 == 0) {
-            mavoRound();
-            floorRound();
-        } else {
-            floorRound();
-            mavoRound();
+        for (size_t k = 0; k < programs.size(); ++k) {
+            const size_t p = (round + k) % programs.size();
+            if (programs[p].binary.empty()) {
+                floorRound(p);
+            } else {
+                mavoRound(p);
+            }
         }
-        std::fprintf(stderr, "round %d: mavo %.2f / %.2f ms, floor %.2f / %.2f ms (first / next OK)\n", round + 1,
-                     results.mavo[kFirstOk].back().onScreen, results.mavo[kNextOk].back().onScreen,
-                     results.floor[kFirstOk].back().onScreen, results.floor[kNextOk].back().onScreen);
+        std::fprintf(stderr, "round %d (first / next OK, ms):", round + 1);
+        for (size_t p = 0; p < programs.size(); ++p) {
+            std::fprintf(stderr, " %s %.2f / %.2f;", programs[p].name.c_str(), results[p][kFirstOk].back().onScreen,
+                         results[p][kNextOk].back().onScreen);
+        }
+        std::fprintf(stderr, "\n");
     }
-    for (int c = 0; c < kCaseCount; ++c) {
-        for (const auto* timings : {&results.mavo[c], &results.floor[c]}) {
-            for (const Timing& timing : *timings) {
+    for (const auto& cases : results) {
+        for (const std::vector<Timing>& timings : cases) {
+            for (const Timing& timing : timings) {
                 if (timing.onScreen < 0) {
                     std::fprintf(stderr, "a chart never appeared on the screen as the reference shows it\n");
                     return 1;
@@ -557,7 +587,7 @@ int main(int argc, char** argv) {
             }
         }
     }
-    printResults(results);
-    printLogs(results, timelines);
+    printResults(programs, results);
+    printLogs(programs, results, timelines);
     return 0;
 }

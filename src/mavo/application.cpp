@@ -1,5 +1,5 @@
 // Toolkit start-up: the chart dialog is built hidden before the setup form, so both exist before
-// any callback can run.
+// any callback can run; its hidden shell is given its size at start (sizeChartDialogShell).
 #include "mavo/application.h"
 
 #include <csignal>
@@ -18,6 +18,7 @@ Widget startApplication(int argc, char** argv, XtAppContext* appContext) {
     buildChartDialog(topLevel);
     XtManageChild(buildSetupDialog(topLevel));
     XtRealizeWidget(topLevel);
+    sizeChartDialogShell();
     // The rows' transmissions are the same for every illuminant: worked out now, so that OK
     // spends its time on the chart of the selection alone.
     chartRowTransmissions();
