@@ -418,27 +418,32 @@ void printResults(const std::vector<Program>& programs, const Results& results) 
     }
 }
 
-// The round whose time on the screen is the median of its series.
-const Timing& medianRound(const std::vector<Timing>& timings) {
+// The round whose time on the screen is the median of its series, or (at 1) the slowest.
+const Timing& roundAt(const std::vector<Timing>& timings, double quantile) {
     std::vector<size_t> order(timings.size());
     for (size_t i = 0; i < order.size(); ++i) {
         order[i] = i;
     }
     std::sort(order.begin(), order.end(),
               [&](size_t a, size_t b) { return timings[a].onScreen < timings[b].onScreen; });
-    return timings[order[order.size() / 2]];
+    return timings[order[std::min(order.size() - 1, static_cast<size_t>(quantile * order.size()))]];
 }
 
 void printLogs(const std::vector<Program>& programs, const Results& results, bool timelines) {
     for (int c = 0; c < kCaseCount; ++c) {
         for (size_t p = 0; p < programs.size(); ++p) {
-            const Timing& timing = medianRound(results[p][c]);
-            std::printf("\n%s, %s: the round of median time on the screen (times as the proxy read each "
-                        "message; it reaches the other side 2 ms later)\n",
-                        programs[p].name.c_str(), kCaseNames[c]);
-            printCounts(timing);
-            if (timelines) {
-                printTimeline(timing);
+            for (auto [which, quantile] : {std::pair{"median", 0.5}, std::pair{"longest", 1.0}}) {
+                if (!timelines && quantile == 1.0) {
+                    continue;
+                }
+                const Timing& timing = roundAt(results[p][c], quantile);
+                std::printf("\n%s, %s: the round of %s time on the screen (times as the proxy read each "
+                            "message; it reaches the other side 2 ms later)\n",
+                            programs[p].name.c_str(), kCaseNames[c], which);
+                printCounts(timing);
+                if (timelines) {
+                    printTimeline(timing);
+                }
             }
         }
     }
