@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "chart/chart_plan.h"
+#include "floor_painter.h"
 #include "mavo/painter.h"
 #include "chart/true_colour_pixel.h"
 #include "colorimetry/display_conversion.h"
@@ -89,44 +90,12 @@ void paint() {
 
 }  // namespace pipelined
 
-// The floor: the pixels of the chart's colours, asked of the server before any timing starts, and
-// a paint that only sets them and draws.
+// The floor (floor_painter.h), with the pixels asked on the route being timed.
 namespace floorPainter {
 
-struct Pixels {
-    std::array<unsigned long, kRetardationSteps> rows;
-    std::array<unsigned long, kOverlayColourCount> overlay;
-};
-const Pixels* current = nullptr;  // those of the route being timed
+const FloorPixels* current = nullptr;
 
-Pixels ask(Display* display) {
-    Pixels pixels{};
-    for (int row = 0; row < kRetardationSteps; ++row) {
-        pixels.rows[row] = testing::allocatedPixel(display, planColour(displayRows[row]));
-    }
-    for (OverlayColour colour : {OverlayColour::black, OverlayColour::white}) {
-        pixels.overlay[static_cast<int>(colour)] = testing::allocatedPixel(display, planColour(colour));
-    }
-    return pixels;
-}
-
-class Overlay final : public OverlayTarget {
-public:
-    void useColour(OverlayColour colour) override {
-        XSetForeground(canvasDisplay, canvasGC, current->overlay[static_cast<int>(colour)]);
-    }
-    void drawLine(const PlanLine& line) override { mavo::drawLine(line); }
-    void drawRectangle(const PlanRectangle& rectangle) override { mavo::drawRectangle(rectangle); }
-};
-
-void paint() {
-    for (int row = 0; row < kRetardationSteps; ++row) {
-        XSetForeground(canvasDisplay, canvasGC, current->rows[row]);
-        drawLine(rowLine(row, 0, kBandWidth));
-    }
-    Overlay overlay;
-    drawOverlayPlan(overlay);
-}
+void paint() { paintFloor(canvasDisplay, canvasWindow, canvasGC, *current); }
 
 }  // namespace floorPainter
 
@@ -148,7 +117,7 @@ struct Route {
     int delayMilliseconds = 0;          // one way, through the proxy
     std::unique_ptr<DelayProxy> proxy;  // none: the local socket
     Display* display = nullptr;
-    floorPainter::Pixels floorPixels{};
+    FloorPixels floorPixels{};
     Pixmap pixmap = 0;
     GC gc = nullptr;
 };
@@ -252,7 +221,7 @@ int main(int argc, char** argv) {
         route.pixmap = XCreatePixmap(route.display, DefaultRootWindow(route.display), kCanvasWidth,
                                      kCanvasHeight, DefaultDepth(route.display, 0));
         route.gc = XCreateGC(route.display, route.pixmap, 0, nullptr);
-        route.floorPixels = floorPainter::ask(route.display);
+        route.floorPixels = askFloorPixels(route.display);
         // One paint before any is timed, so that the first timed one finds the server warm.
         canvasDisplay = route.display;
         canvasWindow = route.pixmap;

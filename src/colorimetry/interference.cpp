@@ -3,6 +3,8 @@
 #include "colorimetry/interference.h"
 
 #include <cmath>
+#include <memory>
+#include <utility>
 
 namespace mavo {
 
@@ -69,10 +71,23 @@ Xyz tristimulusAt(const WeightedCmf& weighted, double retardationNm) {
     return transmittedTristimulus(crossedPolariserTransmission(retardationNm), weighted);
 }
 
+const RowTransmissions& chartRowTransmissions() {
+    // On the heap: 648 kB would not suit every thread's stack on the way.
+    static const std::unique_ptr<const RowTransmissions> transmissions = [] {
+        auto table = std::make_unique<RowTransmissions>();
+        for (int i = 0; i < kRetardationSteps; ++i) {
+            (*table)[i] = crossedPolariserTransmission(retardationNm(i));
+        }
+        return std::unique_ptr<const RowTransmissions>(std::move(table));
+    }();
+    return *transmissions;
+}
+
 TristimulusRows tristimulusSums(const WeightedCmf& weighted) {
+    const RowTransmissions& transmissions = chartRowTransmissions();
     TristimulusRows rows{};
     for (int i = 0; i < kRetardationSteps; ++i) {
-        rows[i] = tristimulusAt(weighted, retardationNm(i));
+        rows[i] = transmittedTristimulus(transmissions[i], weighted);
     }
     return rows;
 }

@@ -48,7 +48,14 @@ Xyz transmittedTristimulus(const SpectralTable& transmission, const WeightedCmf&
 // X, Y, Z between crossed polarisers at any retardation.
 Xyz tristimulusAt(const WeightedCmf& weighted, double retardationNm);
 
-// X, Y, Z of every chart row.
+// The crossed-polariser transmission of every chart row, the same for every illuminant: worked
+// out on the first call (about a millisecond, one cosine per row and wavelength) and kept. A
+// program that wants its first chart as quick as the next calls it before the user asks.
+using RowTransmissions = std::array<SpectralTable, kRetardationSteps>;
+const RowTransmissions& chartRowTransmissions();
+
+// X, Y, Z of every chart row: row i is tristimulusAt(weighted, retardationNm(i)) exactly, its
+// transmission taken from chartRowTransmissions.
 TristimulusRows tristimulusSums(const WeightedCmf& weighted);
 
 }  // namespace mavo

@@ -1,9 +1,10 @@
 // Toolkit start-up: the chart dialog is built hidden before the setup form, so both exist before
-// any callback can run.
+// any callback can run; its hidden shell is given its size at start (sizeChartDialogShell).
 #include "mavo/application.h"
 
 #include <csignal>
 
+#include "colorimetry/interference.h"
 #include "mavo/fallback_resources.h"
 #include "mavo/information_request.h"
 #include "mavo/setup_dialog.h"
@@ -17,6 +18,10 @@ Widget startApplication(int argc, char** argv, XtAppContext* appContext) {
     buildChartDialog(topLevel);
     XtManageChild(buildSetupDialog(topLevel));
     XtRealizeWidget(topLevel);
+    sizeChartDialogShell();
+    // The rows' transmissions are the same for every illuminant: worked out now, so that OK
+    // spends its time on the chart of the selection alone.
+    chartRowTransmissions();
     return topLevel;
 }
 

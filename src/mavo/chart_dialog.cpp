@@ -36,4 +36,10 @@ void buildChartDialog(Widget parent) {
     XtManageChild(canvas);
 }
 
+void sizeChartDialogShell() {
+    XtWidgetGeometry preferred{};
+    XtQueryGeometry(chartForm, nullptr, &preferred);
+    XtVaSetValues(XtParent(chartForm), XmNwidth, preferred.width, XmNheight, preferred.height, nullptr);
+}
+
 }  // namespace mavo

@@ -13,4 +13,10 @@ namespace mavo {
 // and attaches the canvas's expose repaint.
 void buildChartDialog(Widget parent);
 
+// Once the top-level shell is realized: gives the dialog's hidden shell the size the dialog is
+// shown at (the form's preferred size). Otherwise the first OK would resize the shell as it pops
+// it up and wait for the server (or a window manager) to confirm the new size, a round trip
+// before the chart could be drawn. The dialog's own windows are still created by the first OK.
+void sizeChartDialogShell();
+
 }  // namespace mavo

@@ -55,6 +55,7 @@ struct Link {
     Flow up;    // client to server
     Flow down;  // server to client
     bool broken = false;
+    XStreamReader reader;
 };
 
 void setNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
@@ -88,10 +89,13 @@ struct DelayProxy::State {
 
     mutable std::mutex recordedMutex;
     std::vector<std::string> recorded;  // per connection, what the client sent
+    bool logging = false;
+    std::vector<XMessage> messages;  // since startLog
+    Clock::time_point lastTraffic;
 
     void run();
     void accept();
-    void read(Link& link, Flow& flow, bool record);
+    void read(Link& link, Flow& flow, bool fromClient);
     void write(Link& link, Flow& flow, Clock::time_point now);
 };
 
@@ -145,6 +149,24 @@ DelayProxy::~DelayProxy() {
 
 const std::string& DelayProxy::displayName() const { return state_->displayName; }
 
+void DelayProxy::startLog() {
+    std::lock_guard<std::mutex> lock(state_->recordedMutex);
+    state_->messages.clear();
+    state_->logging = true;
+}
+
+std::vector<XMessage> DelayProxy::log() const {
+    std::lock_guard<std::mutex> lock(state_->recordedMutex);
+    return state_->messages;
+}
+
+std::chrono::steady_clock::time_point DelayProxy::lastTraffic() const {
+    std::lock_guard<std::mutex> lock(state_->recordedMutex);
+    return state_->lastTraffic;
+}
+
+std::chrono::microseconds DelayProxy::oneWayDelay() const { return state_->delay; }
+
 std::string DelayProxy::clientBytes(int index) const {
     std::lock_guard<std::mutex> lock(state_->recordedMutex);
     if (index < 0 || index >= static_cast<int>(state_->recorded.size())) {
@@ -184,7 +206,7 @@ void DelayProxy::State::accept() {
     links.push_back(std::move(link));
 }
 
-void DelayProxy::State::read(Link& link, Flow& flow, bool record) {
+void DelayProxy::State::read(Link& link, Flow& flow, bool fromClient) {
     std::string bytes(kReadSize, '\0');
     const ssize_t n = ::read(flow.from, bytes.data(), bytes.size());
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
@@ -195,11 +217,26 @@ void DelayProxy::State::read(Link& link, Flow& flow, bool record) {
         return;
     }
     bytes.resize(static_cast<size_t>(n));
-    if (record) {
+    const Clock::time_point now = Clock::now();
+    {
         std::lock_guard<std::mutex> lock(recordedMutex);
-        recorded[link.index] += bytes;
+        if (fromClient) {
+            recorded[link.index] += bytes;
+        }
+        // The reader follows every connection from its start, so that sequence numbers and
+        // extension names are known when a log starts in the middle.
+        std::vector<XMessage> read;
+        if (fromClient) {
+            link.reader.fromClient(bytes.data(), bytes.size(), now, link.index, read);
+        } else {
+            link.reader.fromServer(bytes.data(), bytes.size(), now, link.index, read);
+        }
+        if (logging) {
+            messages.insert(messages.end(), read.begin(), read.end());
+        }
+        lastTraffic = now;
     }
-    flow.pending.push_back({Clock::now() + delay, std::move(bytes)});
+    flow.pending.push_back({now + delay, std::move(bytes)});
 }
 
 void DelayProxy::State::write(Link& link, Flow& flow, Clock::time_point now) {

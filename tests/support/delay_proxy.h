@@ -6,6 +6,9 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "support/x_protocol_log.h"
 
 namespace mavo::testing {
 
@@ -25,6 +28,15 @@ public:
     // Every byte that client connection `index` (0 for the first accepted) has sent so far, as
     // the proxy read it; empty if there is no such connection.
     std::string clientBytes(int index) const;
+
+    // Starts a log of every message each way on every connection, forgetting any earlier log.
+    void startLog();
+    // The messages logged since startLog, in the order the proxy read them; each reaches the
+    // other side one delay after its time.
+    std::vector<XMessage> log() const;
+    // When the proxy last read bytes from either side of any connection.
+    std::chrono::steady_clock::time_point lastTraffic() const;
+    std::chrono::microseconds oneWayDelay() const;
 
 private:
     struct State;

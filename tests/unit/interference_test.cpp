@@ -190,5 +190,21 @@ TEST(PureEngine, SumsAtAnyRetardationFollowTheTransmission) {
     }
 }
 
+// The chart's sums take each row's transmission from the table kept for every illuminant: every
+// row, of every weighting, is exactly the sum at that row's retardation.
+TEST(PureEngine, ChartRowsAreTheSumsAtTheirRetardations) {
+    for (const auto& [illuminant, observer] : {std::pair{10, 1}, std::pair{1, 1}, std::pair{3, 2}}) {
+        SCOPED_TRACE(testing::Message() << "illuminant " << illuminant << ", observer " << observer);
+        const WeightedCmf weighted = *weightedObserver(illuminant, observer);
+        const TristimulusRows rows = tristimulusSums(weighted);
+        for (int i = 0; i < kRetardationSteps; ++i) {
+            const Xyz expected = tristimulusAt(weighted, retardationNm(i));
+            ASSERT_EQ(rows[i].x, expected.x) << "row " << i;
+            ASSERT_EQ(rows[i].y, expected.y) << "row " << i;
+            ASSERT_EQ(rows[i].z, expected.z) << "row " << i;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace mavo
