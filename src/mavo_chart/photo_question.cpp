@@ -37,7 +37,7 @@ PhotoCharts chartsAsked(const PhotoValues& values, bool pairs) {
                              "--colours");
         }
         camera = readCameraFile(*values.camera);
-        charts.question.greys = ChartGreys::cameras;
+        question.greys = ChartGreys::cameras;
     }
     const RowsOfOptics rowsOf = [&](const Optics& optics) {
         try {

@@ -13,7 +13,7 @@ namespace mavo {
 namespace {
 
 const ComparedRows& rendered() {
-    static const ComparedRows rows = rowsAsRendered(computeChartRows(ColourMode::srgb, 1, 1));
+    static const ComparedRows rows = rowsAsShown(computeChartRows(ColourMode::srgb, 1, 1));
     return rows;
 }
 
