@@ -15,8 +15,10 @@ namespace mavo {
 namespace {
 
 // With the plate photograph, a column before the flags says whether the plate adds to the
-// answered retardation or subtracts from it, as lookup's pair table does; a stage series gives each
-// pixel's extinction angle in degrees before the flags, empty where the fit tells none.
+// answered retardation or subtracts from it, as lookup's pair table does, empty where the pixel
+// was answered without the plate (a stage series' grain far from the diagonal at the first angle);
+// a stage series gives each pixel's extinction angle in degrees before the flags, empty where the
+// fit tells none.
 std::string headerOf(bool withPlate, bool stageSeries) {
     return std::string("x,y,retardation_nm,order,delta_e_ab,other_retardation_nm,other_order,"
                        "other_delta_e_ab,") +
@@ -61,11 +63,12 @@ void put(const std::string& text, std::FILE* file) {
 
 }  // namespace
 
-void writeMapCsv(const MapSources& sources, const MapAnswers& answers, const PixelRect& rect,
-                 std::FILE* file, MapStatistics& statistics,
+void writeMapCsv(const MapSources& sources, const MapAnswers& answers,
+                 const MapAnswers* seriesAlone, const PixelRect& rect, std::FILE* file,
+                 MapStatistics& statistics,
                  const std::function<void(std::uint64_t pixels)>& rowDone) {
     const FieldCalibration calibration = calibrationOf(sources);
-    PixelPipeline pipeline(calibration, answers);
+    PixelPipeline pipeline(calibration, answers, seriesAlone);
     const bool withPlate = sources.withPlate != nullptr;
     const bool stageSeries = !sources.stageDeg.empty();
     const std::string header = headerOf(withPlate, stageSeries);
@@ -78,12 +81,12 @@ void writeMapCsv(const MapSources& sources, const MapAnswers& answers, const Pix
                      levelsAt(sources, rows, rect.x, rect.x + i, y, levels);
                      const FieldPixel pixel = pipeline.answer(levels, AnswerDetail::whole);
                      const PixelAnswer& answer = pixel.answer;
-                     statistics.add(answer);
+                     statistics.add(answer, pixel.paired);
                      std::string line = std::to_string(rect.x + i) + "," + std::to_string(y) + ",";
                      appendPlace(line, answers, answer.row, answer.distance);
                      appendPlace(line, answers, answer.otherRow, answer.otherDistance);
                      if (withPlate) {
-                         line += answer.row < 0                            ? ","
+                         line += answer.row < 0 || !pixel.paired           ? ","
                                  : (answer.flags & kSubtractingPixel) != 0 ? "sub,"
                                                                            : "add,";
                      }

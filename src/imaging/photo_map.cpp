@@ -21,6 +21,7 @@ namespace mavo {
 struct PhotoMap::Shared {
     MapSources sources;
     const MapAnswers& answers;
+    const MapAnswers* seriesAlone;
     MapPicture picture;
     FieldCalibration calibration;
     std::vector<VipsImage*> inputs;  // in readOrder
@@ -60,7 +61,8 @@ void* startSequence(VipsImage*, void* a, void*) {
     auto* shared = static_cast<PhotoMap::Shared*>(a);
     try {
         auto sequence = std::make_unique<Sequence>(
-            Sequence{{}, PixelPipeline(shared->calibration, shared->answers), {}, {}, {}, {}});
+            Sequence{{}, PixelPipeline(shared->calibration, shared->answers, shared->seriesAlone),
+                     {}, {}, {}, {}});
         for (VipsImage* input : shared->inputs) {
             sequence->regions.push_back(vips_region_new(input));
         }
@@ -157,7 +159,7 @@ int generateRows(VipsRegion* out, void* s, void* a) {
             FieldPixel& pixel = sequence->pixels[x];
             sequence->pipeline.answer(pixel, AnswerDetail::rowAndFlags);
             const PixelAnswer& answer = pixel.answer;
-            sequence->statistics.add(answer);
+            sequence->statistics.add(answer, pixel.paired);
             const double nm = answer.answered() ? shared->answers.retardationNm(answer.row) : NAN;
             int offset = 0;
             for (const MapLayer layer : shared->picture.layers) {
@@ -256,10 +258,10 @@ FieldCalibration calibrationOf(const MapSources& sources) {
     return calibration;
 }
 
-PhotoMap::PhotoMap(const MapSources& sources, const MapAnswers& answers,
-                   const MapPicture& picture)
-    : shared_(new Shared{sources, answers, picture, calibrationOf(sources), {}, {}, {}, {}, {}, {},
-                         0, false}) {
+PhotoMap::PhotoMap(const MapSources& sources, const MapAnswers& answers, const MapPicture& picture,
+                   const MapAnswers* seriesAlone)
+    : shared_(new Shared{sources, answers, seriesAlone, picture, calibrationOf(sources), {}, {},
+                         {}, {}, {}, {}, 0, false}) {
     for (const Photograph* source : readOrder(sources)) {
         shared_->inputs.push_back(source->image.get());
         shared_->names.push_back(source->name);

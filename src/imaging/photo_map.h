@@ -65,7 +65,10 @@ struct MapPicture {
 
 class PhotoMap {
 public:
-    PhotoMap(const MapSources& sources, const MapAnswers& answers, const MapPicture& picture);
+    // `seriesAlone`: the answers without the plate of a stage series' pixels that are not paired
+    // (see PixelPipeline), given for a stage series with the plate photograph.
+    PhotoMap(const MapSources& sources, const MapAnswers& answers, const MapPicture& picture,
+             const MapAnswers* seriesAlone = nullptr);
     ~PhotoMap();
     PhotoMap(const PhotoMap&) = delete;
     PhotoMap& operator=(const PhotoMap&) = delete;

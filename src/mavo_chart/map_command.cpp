@@ -24,6 +24,7 @@
 #include "output/progress_line.h"
 #include "output/standard_streams.h"
 #include "output/temporary_file.h"
+#include "retardation/field_pixel.h"
 #include "text/message_text.h"
 #include "text/number_text.h"
 
@@ -209,14 +210,26 @@ std::string percentText(std::uint64_t part, std::uint64_t whole) {
 }
 
 void printSummary(const MapValues& values, const MapQuestion& question,
-                  const OpenedPhotos& photos, const PixelRect& rect,
-                  const MapStatistics& statistics, std::size_t distinctColours) {
+                  const std::optional<MapQuestion>& seriesAlone, const OpenedPhotos& photos,
+                  const PixelRect& rect, const MapStatistics& statistics,
+                  std::size_t distinctColours) {
+    // A stage series with the plate: the comparison of the series alone, and the pairs' own.
+    const MapQuestion& compared = seriesAlone ? *seriesAlone : question;
     std::string text = "map of " + std::to_string(rect.width) + " x " +
                        std::to_string(rect.height) + " pixels, " +
-                       comparisonLine(values, question, photos) + "\n";
+                       comparisonLine(values, compared, photos) + "\n";
     text += "pixels " + std::to_string(statistics.pixels) + ", answered " +
             std::to_string(statistics.answered) + " (" +
             percentText(statistics.answered, statistics.pixels) + ")\n";
+    if (seriesAlone) {
+        text +=
+            "paired with the plate " + std::to_string(statistics.paired) + " (" +
+            percentText(statistics.paired, statistics.pixels) +
+            "): near a diagonal at the first angle (sin^2 2t >= " + numberText(kPlateNearDiagonal) +
+            ") and telling the order" +
+            (question.comparison == compared.comparison ? "" : ", each row as it is or dimmed") +
+            "; the others from the series alone\n";
+    }
     text += "flagged: dark " + std::to_string(statistics.dark) + ", clipped " +
             std::to_string(statistics.clipped) + ", ambiguous " +
             std::to_string(statistics.ambiguous) + ", unlike " + std::to_string(statistics.unlike) +
@@ -337,8 +350,8 @@ std::vector<LayerFile> layerFiles(const MapValues& values) {
 // in `outputs`. Gives what was counted on the way.
 MapStatistics writeLayers(const std::vector<LayerFile>& files, const MapValues& values,
                           const OpenedPhotos& photos, const MapAnswers& answers,
-                          const LookupLimits& limits, ProgressLine* progress,
-                          std::vector<PendingOutput>& outputs) {
+                          const MapAnswers* seriesAlone, const LookupLimits& limits,
+                          ProgressLine* progress, std::vector<PendingOutput>& outputs) {
     MapPicture picture;
     picture.layers.clear();
     for (const LayerFile& file : files) {
@@ -350,7 +363,7 @@ MapStatistics writeLayers(const std::vector<LayerFile>& files, const MapValues& 
     const RetardationSpan span = spanWithin(limits);
     picture.lowestNm = span.lowestNm;
     picture.highestNm = span.highestNm;
-    PhotoMap map(photos.sources(), answers, picture);
+    PhotoMap map(photos.sources(), answers, picture, seriesAlone);
     if (progress != nullptr) {
         map.reportProgress([progress](std::uint64_t pixels) { progress->advance(pixels); });
     }
@@ -422,8 +435,12 @@ int runMap(const std::vector<std::string>& words) {
     OpenedPhotos photos = openPhotos(photoFilesOf(imagePaths, values, values.withPlate));
     findOpenField(imagePaths.front(), values.whiteLevels, charts.rows, charts.question, photos);
     const PixelRect rect = rectOf(values, photos.image);
-    const MapAnswers answers(charts.rows, charts.plate ? &*charts.plate : nullptr,
-                             charts.question);
+    const MapAnswers answers(charts.rows, charts.plate ? &*charts.plate : nullptr, charts.question);
+    std::optional<MapAnswers> seriesAlone;
+    if (charts.seriesAlone) {
+        seriesAlone.emplace(charts.rows, nullptr, *charts.seriesAlone);
+    }
+    const MapAnswers* alone = seriesAlone ? &*seriesAlone : nullptr;
     const std::vector<LayerFile> layers = layerFiles(values);
     const std::optional<std::string>& csv = outputOf(values, MapFormat::csv);
     // Not while the CSV itself goes to the terminal.
@@ -442,7 +459,7 @@ int runMap(const std::vector<std::string>& words) {
     std::vector<PendingOutput> outputs;
     MapStatistics statistics;
     if (!layers.empty()) {
-        statistics = writeLayers(layers, values, photos, answers, charts.question.limits,
+        statistics = writeLayers(layers, values, photos, answers, alone, charts.question.limits,
                                  progress ? &*progress : nullptr, outputs);
     }
     if (csv) {
@@ -455,7 +472,7 @@ int runMap(const std::vector<std::string>& words) {
         const OpenedPhotos& csvPhotos = again ? *again : photos;
         statistics = MapStatistics();
         outputs.push_back(prepareOutput(*csv, [&](std::FILE* file) {
-            writeMapCsv(csvPhotos.sources(), answers, rect, file, statistics,
+            writeMapCsv(csvPhotos.sources(), answers, alone, rect, file, statistics,
                         [&](std::uint64_t pixels) {
                             if (progress) {
                                 progress->advance(pixels);
@@ -470,8 +487,8 @@ int runMap(const std::vector<std::string>& words) {
         progress->finish();
     }
     if (csv != "-") {
-        printSummary(values, charts.question, photos, rect, statistics,
-                     answers.distinctColours());
+        printSummary(values, charts.question, charts.seriesAlone, photos, rect, statistics,
+                     answers.distinctColours() + (alone ? alone->distinctColours() : 0));
         flushStandardOutput();
     }
     for (PendingOutput& output : outputs) {

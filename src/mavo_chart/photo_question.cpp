@@ -51,7 +51,14 @@ PhotoCharts chartsAsked(const PhotoValues& values, bool pairs) {
     if (pairs) {
         requirePlatePair(values.optics, "image");
     }
-    return photoCharts(rowsOf, values.optics.optics, pairs, question);
+    PhotoCharts charts = photoCharts(rowsOf, values.optics.optics, pairs, question);
+    if (pairs && !values.stageDeg.empty()) {
+        // The series' pixels answered without the plate, as a series alone is.
+        charts.seriesAlone = question;
+        charts.seriesAlone->comparison = photoComparison(
+            values.comparison, values.optics.optics.microscope.circular, true, false);
+    }
+    return charts;
 }
 
 void noteDroppedAlpha(const OpenedPhotos& photos) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <stdexcept>
 
 #include "colorimetry/colour_difference.h"
 #include "retardation/exposure.h"
@@ -104,8 +105,21 @@ StageFit fitStageSeries(const std::vector<Vector3>& shares, const std::vector<do
     return fit;
 }
 
-PixelPipeline::PixelPipeline(const FieldCalibration& calibration, const MapAnswers& answers)
-    : calibration_(calibration), recent_(answers) {}
+bool pairedWithPlate(double extinctionDeg) {
+    const double s = std::sin(2.0 * extinctionDeg * kPi / 180.0);
+    return s * s >= kPlateNearDiagonal;  // false for NaN
+}
+
+PixelPipeline::PixelPipeline(const FieldCalibration& calibration, const MapAnswers& answers,
+                             const MapAnswers* seriesAlone)
+    : calibration_(calibration), recent_(answers) {
+    if (seriesAlone != nullptr) {
+        alone_.emplace(*seriesAlone);
+    }
+    if (calibration.withPlate && !calibration.stageDeg.empty() && !alone_) {
+        throw std::logic_error("a stage series with the plate needs its answers without it");
+    }
+}
 
 FieldPixel PixelPipeline::measure(const FieldLevels& levels) {
     FieldPixel pixel;
@@ -138,17 +152,31 @@ FieldPixel PixelPipeline::measure(const FieldLevels& levels) {
         return std::max({share[0], share[1], share[2]}) > kBrighterThanOpenField;
     };
     pixel.keys = {calibration_.quantiser.key(pixel.share), 0, clipped, brighter(pixel.share)};
-    if (calibration_.withPlate) {
+    pixel.paired = calibration_.withPlate &&
+                   (calibration_.stageDeg.empty() || pairedWithPlate(pixel.extinctionDeg));
+    if (pixel.paired) {
         const Vector3 plateShare = calibration_.withPlate->share(levels.withPlate, levels.flat);
         pixel.keys.withPlate = calibration_.withPlate->keyOf(plateShare);
-        pixel.keys.clipped = clipped || calibration_.withPlate->clipped(levels.withPlate);
-        pixel.keys.brighter = pixel.keys.brighter || brighter(plateShare);
+        pixel.plateClipped = calibration_.withPlate->clipped(levels.withPlate);
+        pixel.plateBrighter = brighter(plateShare);
     }
     return pixel;
 }
 
 void PixelPipeline::answer(FieldPixel& pixel, AnswerDetail detail) {
-    pixel.answer = answerPixel(recent_, pixel.keys, detail);
+    if (pixel.paired) {
+        PixelKeys pair = pixel.keys;
+        pair.clipped = pair.clipped || pixel.plateClipped;
+        pair.brighter = pair.brighter || pixel.plateBrighter;
+        pixel.answer = answerPixel(recent_, pair, detail);
+        // A series' pair that tells no order (ambiguous) or fits no place of the chart (unlike)
+        // adds nothing to what the series knows: the series answers alone.
+        if (!alone_ || (pixel.answer.flags & (kAmbiguousPixel | kUnlikePixel)) == 0) {
+            return;
+        }
+        pixel.paired = false;
+    }
+    pixel.answer = answerPixel(calibration_.withPlate ? *alone_ : recent_, pixel.keys, detail);
 }
 
 Vector3 PixelPipeline::lightOf(const Vector3& share, const FieldLevels& levels) const {

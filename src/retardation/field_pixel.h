@@ -57,19 +57,41 @@ StageFit fitStageSeries(const std::vector<Vector3>& shares, const std::vector<do
 // or whose modulation is less than this share of its mean, tells no extinction angle.
 constexpr double kPoorStageFit = 0.25;
 
+// The plate photograph of a stage series is taken at the first angle only, and a pair is matched
+// as a grain on the diagonal shows it. A pixel of a series is paired with the plate where its
+// grain lies near a diagonal there: sin²2τ at least this (τ within some 11° of 45°), where the
+// pair's colours stay near those of the diagonal. Farther off, the plate photograph shows the
+// grain little and the plate mostly, and a pair read as on the diagonal goes wrong by orders
+// (216 nm read as 2095 nm); such a pixel, and one with no extinction angle, is answered from the
+// series alone. A pair that tells no order (ambiguous) or fits nothing (unlike) is left for the
+// series alone too. On four simulated sections (four angles, the open field, noise 2, 66-89
+// grains above 50 nm each) every grain then reads as the series alone reads it, and the pixels
+// within max(25 nm, 8 %) are 99.70 % (99.61 % alone; 99.70 % at 0.7, 99.62 % at 0.5).
+constexpr double kPlateNearDiagonal = 0.85;
+// Whether a stage series' pixel of extinction angle `extinctionDeg` (NaN: none) is paired.
+bool pairedWithPlate(double extinctionDeg);
+
 // What one pixel says: its keys and answer, the share that was answered (after a stage series'
-// fit, unquantised), and the extinction angle of a stage series (NaN for one photograph).
+// fit, unquantised), the extinction angle of a stage series (NaN for one photograph), and
+// whether the answer is a pair with the plate photograph.
 struct FieldPixel {
     PixelKeys keys{0, 0, false};
     PixelAnswer answer;
     Vector3 share{};
     double extinctionDeg = NAN;
+    bool paired = false;
+    bool plateClipped = false;  // the plate photograph's own flags, for a pair
+    bool plateBrighter = false;
 };
 
-// One thread's way from a pixel's levels to its answer; keeps a few recent answers.
+// One thread's way from a pixel's levels to its answer; keeps a few recent answers. With the
+// plate photograph, `answers` are pairs; a stage series' pixels that are not paired (see
+// kPlateNearDiagonal) are answered by `seriesAlone`, single colours from the same chart rows,
+// which a stage series with the plate must give.
 class PixelPipeline {
 public:
-    PixelPipeline(const FieldCalibration& calibration, const MapAnswers& answers);
+    PixelPipeline(const FieldCalibration& calibration, const MapAnswers& answers,
+                  const MapAnswers* seriesAlone = nullptr);
     FieldPixel answer(const FieldLevels& levels, AnswerDetail detail) {
         FieldPixel pixel = measure(levels);
         answer(pixel, detail);
@@ -87,6 +109,7 @@ public:
 private:
     const FieldCalibration& calibration_;
     RecentAnswers recent_;
+    std::optional<RecentAnswers> alone_;  // of seriesAlone
     std::vector<Vector3> shares_;  // of a stage series' photographs that reach the pixel
     std::vector<double> angles_;   // and their stage angles, kept between pixels
 };

@@ -10,8 +10,9 @@ namespace mavo {
 
 MapStatistics::MapStatistics() : rowCounts(kRetardationSteps, 0) {}
 
-void MapStatistics::add(const PixelAnswer& answer) {
+void MapStatistics::add(const PixelAnswer& answer, bool paired) {
     ++pixels;
+    this->paired += paired;
     dark += (answer.flags & kDarkPixel) != 0;
     clipped += (answer.flags & kClippedPixel) != 0;
     ambiguous += (answer.flags & kAmbiguousPixel) != 0;
@@ -33,6 +34,7 @@ void MapStatistics::merge(const MapStatistics& other) {
     unlike += other.unlike;
     lowerBound += other.lowerBound;
     brighter += other.brighter;
+    paired += other.paired;
     for (std::size_t i = 0; i < rowCounts.size(); ++i) {
         rowCounts[i] += other.rowCounts[i];
     }

@@ -18,10 +18,12 @@ struct MapStatistics {
     std::uint64_t unlike = 0;
     std::uint64_t lowerBound = 0;
     std::uint64_t brighter = 0;  // brighter than crossed polars pass any grain
+    std::uint64_t paired = 0;    // answered as a pair with the plate photograph
     std::vector<std::uint64_t> rowCounts;  // answered pixels per chart row
 
     MapStatistics();
-    void add(const PixelAnswer& answer);
+    // A pixel's answer; `paired` where it was matched as a pair with the plate photograph.
+    void add(const PixelAnswer& answer, bool paired = false);
     void merge(const MapStatistics& other);
 };
 

@@ -20,7 +20,7 @@ Comparison photoComparison(Comparison asked, bool circular, bool stageSeries, bo
 
 PhotoCharts photoCharts(const RowsOfOptics& rowsOf, Optics optics, bool pairs,
                         const MapQuestion& question) {
-    PhotoCharts charts{{}, std::nullopt, question};
+    PhotoCharts charts{{}, std::nullopt, question, std::nullopt};
     if (pairs) {
         charts.plate = plateCharts(rowsOf, optics);
         optics.microscope.plateNm = 0.0;  // the image itself is taken without the plate

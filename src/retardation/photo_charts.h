@@ -16,6 +16,9 @@ struct PhotoCharts {
     std::vector<ChartRow> rows;
     std::optional<PlateCharts> plate;
     MapQuestion question;
+    // For a stage series with the plate photograph, the question its pixels that are not paired
+    // with the plate are answered by (single colours of `rows`); none otherwise.
+    std::optional<MapQuestion> seriesAlone;
 };
 
 // The comparison a photograph is answered by when `asked` was asked for: a dimmed comparison

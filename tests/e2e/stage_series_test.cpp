@@ -140,6 +140,76 @@ TEST(StageSeries, FourAnglesReadEveryGrainAndItsExtinctionWhateverItsAzimuth) {
     EXPECT_GT(checked, 200);
 }
 
+// The plate photograph is taken at the first angle only. A series with it pairs the pixels whose
+// grain lies near a diagonal there (the CSV's plate column add or sub) and answers the others from
+// the series alone (the column empty): it reads the grains whatever their azimuth, each grain the
+// series alone reads on the same photographs among them.
+TEST(StageSeries, ThePlateJoinsASeriesOnlyWhereItsGrainLiesNearTheDiagonal) {
+    TempDir dir;
+    photograph(dir.path(), "480x400", 70, 11, kAngles);
+    const std::vector<std::string> series =
+        joinedWith(seriesOf(dir.path(), kAngles), {"--stage", "0,22.5,45,67.5", "--flat",
+                                                  dir.path() + "/open.png", "--illuminant", "a"});
+    const ChartRun alone =
+        runChart(joinedWith(joinedWith({"map"}, series), {"--output", dir.path() + "/alone.tif"}));
+    ASSERT_EQ(alone.status, 0) << alone.errors;
+    const ChartRun paired = runChart(joinedWith(
+        joinedWith({"map"}, series),
+        {"--with-plate", dir.path() + "/plate.png", "--plate", "530", "--output",
+         dir.path() + "/plate.tif", "--output", dir.path() + "/plate.csv"}));
+    ASSERT_EQ(paired.status, 0) << paired.errors;
+
+    int width = 0, height = 0;
+    const std::vector<std::uint16_t> labels =
+        readLabelImage(dir.path() + "/labels.png", width, height);
+    const std::vector<TruthGrain> truth = readTruth(dir.path() + "/truth.csv");
+    ScoreQuestion question;
+    question.leastSin2TwoTau = 0.0;  // every azimuth
+    question.leastRetardationNm = 50.0;
+    const Score seriesAlone = scoreRetardation(readFloatImage(dir.path() + "/alone.tif", width,
+                                                              height),
+                                               labels, truth, question);
+    const Score withPlate = scoreRetardation(readFloatImage(dir.path() + "/plate.tif", width,
+                                                            height),
+                                             labels, truth, question);
+    ASSERT_EQ(withPlate.grains.size(), seriesAlone.grains.size());
+    EXPECT_GE(withPlate.grains.size(), 50u);
+    EXPECT_GE(withPlate.share(), 0.95) << withPlate.within << " of " << withPlate.grains.size();
+    EXPECT_GE(withPlate.within, seriesAlone.within);
+    for (std::size_t i = 0; i < withPlate.grains.size(); ++i) {
+        const GrainVerdict& grain = withPlate.grains[i];
+        EXPECT_TRUE(grain.within || !seriesAlone.grains[i].within)
+            << "grain " << grain.id << " of " << grain.truth << " nm read as " << grain.median;
+    }
+
+    // Every pixel of a grain far from the diagonal at the first angle (sin²2τ < 0.5) answered
+    // without the plate, nearly every one of a grain near it (≥ 0.95) with it; the summary counts
+    // the pairs.
+    std::vector<double> sin2TwoTau(65536, -1.0);
+    for (const TruthGrain& grain : truth) {
+        sin2TwoTau[grain.id] = grain.sin2TwoTau;
+    }
+    std::size_t far = 0, farPaired = 0, near = 0, nearPaired = 0, pairs = 0;
+    for (const MappedPixel& pixel : readMapCsv(readFile(dir.path() + "/plate.csv"))) {
+        const double s = sin2TwoTau[labels[static_cast<std::size_t>(pixel.y) * width + pixel.x]];
+        const bool isPair = !pixel.plate.empty();
+        ASSERT_TRUE(!isPair || pixel.plate == "add" || pixel.plate == "sub") << pixel.plate;
+        pairs += isPair;
+        if (s >= 0.0 && s < 0.5) {
+            ++far;
+            farPaired += isPair;
+        } else if (s >= 0.95) {
+            ++near;
+            nearPaired += isPair;
+        }
+    }
+    EXPECT_GT(far, 10000u);
+    EXPECT_EQ(farPaired, 0u);
+    EXPECT_GT(near, 5000u);
+    EXPECT_GE(nearPaired, 0.95 * near);
+    EXPECT_EQ(summaryNumber(paired.output, "paired with the plate "), pairs) << paired.output;
+}
+
 // Where the stage itself turned, each photograph is turned back about its centre: the grains that
 // every photograph shows (within the circle the turn keeps in the frame) read as in register, and
 // without the centre the series is out of register and reads wrong.
