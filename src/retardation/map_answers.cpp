@@ -150,11 +150,10 @@ MapAnswers::MapAnswers(const std::vector<ChartRow>& rows, const PlateCharts* pla
     : plain_(rowsAsRendered(rows)),
       plainScan_(plain_, question.limits, question.comparison),
       question_(question) {
-    std::vector<int> orders;
     for (double nm : plain_.retardationNm) {
-        orders.push_back(interferenceOrder(nm));
+        order_.push_back(interferenceOrder(nm));
     }
-    orderRuns_ = orderRuns(orders);
+    orderRuns_ = orderRuns(order_);
     if (plate != nullptr) {
         withPlate_ = std::make_unique<PlateRows>(
             PlateRows{rowsAsRendered(plate->adding), rowsAsRendered(plate->subtracting)});
@@ -163,6 +162,10 @@ MapAnswers::MapAnswers(const std::vector<ChartRow>& rows, const PlateCharts* pla
                        RowScan(withPlate_->subtracting, question.limits, question.comparison)});
     } else {
         briefs_ = std::make_unique<std::atomic<std::uint16_t>[]>(std::size_t{1} << 24);
+        wholeCells_ = std::make_unique<ColourCells>(plainScan_, orderRuns_, question.marginDeltaE,
+                                                    kDimmingDoubt, CellReach::whole);
+        briefCells_ = std::make_unique<ColourCells>(plainScan_, orderRuns_, question.marginDeltaE,
+                                                    kDimmingDoubt, CellReach::rowAndFlags);
     }
 }
 
@@ -170,7 +173,7 @@ PixelAnswer MapAnswers::brief(ColourKey plain) const {
     std::atomic<std::uint16_t>& slot = briefs_[plain & 0xffffff];
     std::uint16_t value = slot.load(std::memory_order_relaxed);
     if (value == 0) {
-        const std::uint16_t known = packBrief(search(plain));
+        const std::uint16_t known = packBrief(search(plain, CellReach::rowAndFlags));
         // Counted by the thread that fills the slot; one that searched the same key meanwhile
         // found the same.
         if (slot.compare_exchange_strong(value, known, std::memory_order_relaxed)) {
@@ -181,13 +184,71 @@ PixelAnswer MapAnswers::brief(ColourKey plain) const {
     return unpackBrief(value);
 }
 
-PixelAnswer MapAnswers::search(std::uint64_t key) const {
+std::optional<PixelAnswer> MapAnswers::cellSearch(ColourKey key, const ScannedColour& colour,
+                                                  CellReach reach) const {
+    const ColourCells& cells = reach == CellReach::whole ? *wholeCells_ : *briefCells_;
+    const CellRows& cell = cells.cell(key);
+    if (cell.rows.empty()) {
+        return std::nullopt;
+    }
+
+    const CellDistances distances(plainScan_, colour, cell);
+    Places places = cellPlaces(distances, order_);
+    if (places.row < 0) {
+        return std::nullopt;
+    }
+    const auto distanceOf = [&](std::size_t row) {
+        return distances.exact(distances.position(row));
+    };
+    const double nearest = distanceOf(static_cast<std::size_t>(places.row));
+    const bool dimmed = question_.comparison == Comparison::dimmed;
+    // leastFittingRow looks this far beyond the nearest, at rows that must be listed.
+    if (dimmed && nearest + kLowerBoundDeltaE > cell.reach) {
+        return std::nullopt;
+    }
+    if (places.otherRow < 0 ||
+        distanceOf(static_cast<std::size_t>(places.otherRow)) > cell.reach) {
+        // The place of another order lies beyond the reach, or there is none: unknown, but not
+        // within the margin of the nearest if the reach leaves room for it and the doubt.
+        const double doubt =
+            dimmed ? kDimmingDoubt *
+                         std::max(0.0, plain_.lab[static_cast<std::size_t>(places.row)].l -
+                                           colour.lab.l)
+                   : 0.0;
+        if (reach == CellReach::whole || cell.reach - nearest < question_.marginDeltaE + doubt) {
+            return std::nullopt;
+        }
+        places.otherRow = -1;
+    }
+    PixelAnswer answer = answerOfPlaces(
+        places.row, nearest, places.otherRow,
+        places.otherRow >= 0 ? distanceOf(static_cast<std::size_t>(places.otherRow)) : NAN,
+        question_.marginDeltaE);
+    if (dimmed) {
+        answer = dimmedAnswer(
+            answer, plain_, colour.linear, question_.marginDeltaE,
+            [&](std::size_t row, double bound) {
+                const std::size_t position = distances.position(row);
+                return position < distances.size() && distances.atMost(position, bound);
+            },
+            distanceOf);
+    }
+    return answer;
+}
+
+PixelAnswer MapAnswers::search(std::uint64_t key, CellReach reach) const {
     const KeyColours keys = keyColours(key, pairs());
     if (unanswered(keys, question_.comparison)) {
         return darkAnswer();
     }
     const bool dark = keys.dark;
     const ScannedColour plainColour(linearOfKey(keys.plain));
+    if (!withPlate_) {
+        if (std::optional<PixelAnswer> answer = cellSearch(keys.plain, plainColour, reach)) {
+            answer->flags |= dark ? kDarkPixel : 0u;
+            return *answer;
+        }
+    }
     const ScannedDistances plain(plainScan_, plainColour);
     if (!withPlate_) {
         const Places places = nearestPlaces(plain, orderRuns_);
@@ -279,7 +340,7 @@ PixelAnswer MapAnswers::cached(std::uint64_t key) const {
         }
     }
     // Searched outside the lock, so that other colours of the shard are not held up.
-    const PixelAnswer answer = search(key);
+    const PixelAnswer answer = search(key, CellReach::whole);
     const std::lock_guard<std::mutex> hold(shard.lock);
     shard.answers.emplace(key, answer);
     return answer;

@@ -44,7 +44,114 @@ inline double squaredDistance(const Lab& target, double fx, double fy, double fz
     return dl * dl + da * da + db * db;
 }
 
+// Whether a row that clips from luminance `clipsFrom` is worked out clipped for `colour`.
+inline bool clipsAt(double clipsFrom, const ScannedColour& colour) {
+    return clipsFrom <= colour.luminance * (1.0 + 1e-9);
+}
+
+// The squared distance of a row taken as it is.
+inline double asTheyAreSquared(const double* __restrict l, const double* __restrict a,
+                               const double* __restrict b, const double* __restrict apart,
+                               std::size_t i, const Lab& target) {
+    const double dl = target.l - l[i];
+    const double da = target.a - a[i];
+    const double db = target.b - b[i];
+    return dl * dl + da * da + db * db + apart[i];
+}
+
 }  // namespace
+
+// The planes a row brought to a colour's luminance is worked out from.
+struct RowScan::ScaledPlanes {
+    const double* __restrict l;
+    const double* __restrict a;
+    const double* __restrict b;
+    const double* __restrict apart;
+    const double* __restrict luminance;
+    const double* __restrict inverse;
+    const double* __restrict inverseRoot;
+    const double* __restrict tx;
+    const double* __restrict ty;
+    const double* __restrict tz;
+    const double* __restrict gx;
+    const double* __restrict gy;
+    const double* __restrict gz;
+};
+
+// And those of a row whose light clips there.
+struct RowScan::ClippedPlanes {
+    double m[3][3];  // linear sRGB to XYZ over the white's
+    const double* __restrict inverse;
+    const double* __restrict red;
+    const double* __restrict green;
+    const double* __restrict blue;
+};
+
+RowScan::ScaledPlanes RowScan::scaledPlanes() const {
+    return {lab_[0].data(),        lab_[1].data(),   lab_[2].data(),   apart_.data(),
+            luminance_.data(),     inverseLuminance_.data(),           inverseLuminanceRoot_.data(),
+            ratio_[0].data(),      ratio_[1].data(), ratio_[2].data(), cubeRoot_[0].data(),
+            cubeRoot_[1].data(),   cubeRoot_[2].data()};
+}
+
+RowScan::ClippedPlanes RowScan::clippedPlanes() const {
+    ClippedPlanes planes{{}, inverseLuminance_.data(), linear_[0].data(), linear_[1].data(),
+                         linear_[2].data()};
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            planes.m[r][c] = linearSrgbToXyz[r][c] / srgbWhite[r];
+        }
+    }
+    return planes;
+}
+
+// Rows brighter than this are brought to the colour's luminance.
+double RowScan::dimmedFromOf(const ScannedColour& colour) const {
+    return comparison_ == Comparison::anyBrightness ? -std::numeric_limits<double>::infinity()
+                                                    : colour.luminance;
+}
+
+// Row i brought to the colour's luminance where it is brighter than `dimmedFrom`. Everything is
+// loaded and worked out on both sides of each choice, so that in a loop the choices are blends of
+// vectors.
+inline double RowScan::scaledSquared(const ScaledPlanes& p, std::size_t i,
+                                     const ScannedColour& colour, double dimmedFrom) {
+    const double scale = colour.luminance * p.inverse[i];
+    const double scaleRoot = colour.luminanceCubeRoot * p.inverseRoot[i];
+    const double x = p.tx[i] * scale;
+    const double yy = p.ty[i] * scale;
+    const double z = p.tz[i] * scale;
+    const double rootX = p.gx[i] * scaleRoot;
+    const double rootY = p.gy[i] * scaleRoot;
+    const double rootZ = p.gz[i] * scaleRoot;
+    const double fx = x > kKnee ? rootX : x * kLineSlope + kLineOffset;
+    const double fy = yy > kKnee ? rootY : yy * kLineSlope + kLineOffset;
+    const double fz = z > kKnee ? rootZ : z * kLineSlope + kLineOffset;
+    const bool scaled = p.luminance[i] > dimmedFrom;
+    const double rl = scaled ? 116.0 * fy - 16.0 : p.l[i];
+    const double ra = scaled ? 500.0 * (fx - fy) : p.a[i];
+    const double rb = scaled ? 200.0 * (fy - fz) : p.b[i];
+    const double dl = colour.lab.l - rl;
+    const double da = colour.lab.a - ra;
+    const double db = colour.lab.b - rb;
+    return dl * dl + da * da + db * db + p.apart[i];
+}
+
+// Row i at the colour's luminance with each channel clipped at full scale.
+inline double RowScan::clippedSquared(const ClippedPlanes& p, std::size_t i,
+                                      const ScannedColour& colour) {
+    const double scale = colour.luminance * p.inverse[i];
+    const double lr = std::min(1.0, p.red[i] * scale);
+    const double lg = std::min(1.0, p.green[i] * scale);
+    const double lb = std::min(1.0, p.blue[i] * scale);
+    double f[3];
+    for (int c = 0; c < 3; ++c) {
+        const double t = p.m[c][0] * lr + p.m[c][1] * lg + p.m[c][2] * lb;
+        const double root = cubeRootAboveKnee(t);
+        f[c] = t > kKnee ? root : t * kLineSlope + kLineOffset;
+    }
+    return squaredDistance(colour.lab, f[0], f[1], f[2]);
+}
 
 ScannedColour::ScannedColour(const Vector3& linearColour)
     : linear(linearColour),
@@ -87,8 +194,10 @@ RowScan::RowScan(const ComparedRows& rows, const LookupLimits& limits, Compariso
     };
     std::sort(byClipping_.begin(), byClipping_.end(),
               [&](std::size_t a, std::size_t b) { return clipsFrom(a) < clipsFrom(b); });
+    clipsFrom_.assign(count, std::numeric_limits<double>::infinity());
     for (std::size_t i : byClipping_) {
         clipping_.push_back(clipsFrom(i));
+        clipsFrom_[i] = clipping_.back();
     }
 }
 
@@ -108,35 +217,15 @@ void RowScan::scan(const ScannedColour& colour, double* squared) const {
 __attribute__((target_clones("avx2", "default"))) void RowScan::scanClipped(
     const ScannedColour& colour, double* __restrict squared) const {
     std::size_t clipped = 0;
-    while (clipped < clipping_.size() && clipping_[clipped] <= colour.luminance * (1.0 + 1e-9)) {
+    while (clipped < clipping_.size() && clipsAt(clipping_[clipped], colour)) {
         ++clipped;
     }
     const std::size_t* __restrict rows = byClipping_.data();
-    const double* __restrict inverse = inverseLuminance_.data();
-    const double* __restrict red = linear_[0].data();
-    const double* __restrict green = linear_[1].data();
-    const double* __restrict blue = linear_[2].data();
-    const Lab target = colour.lab;
-    const double y = colour.luminance;
-    double m[3][3];
-    for (int r = 0; r < 3; ++r) {
-        for (int c = 0; c < 3; ++c) {
-            m[r][c] = linearSrgbToXyz[r][c] / srgbWhite[r];
-        }
-    }
+    const ClippedPlanes planes = clippedPlanes();
+#pragma GCC ivdep
     for (std::size_t k = 0; k < clipped; ++k) {
         const std::size_t i = rows[k];
-        const double scale = y * inverse[i];
-        const double lr = std::min(1.0, red[i] * scale);
-        const double lg = std::min(1.0, green[i] * scale);
-        const double lb = std::min(1.0, blue[i] * scale);
-        double f[3];
-        for (int c = 0; c < 3; ++c) {
-            const double t = m[c][0] * lr + m[c][1] * lg + m[c][2] * lb;
-            const double root = cubeRootAboveKnee(t);
-            f[c] = t > kKnee ? root : t * kLineSlope + kLineOffset;
-        }
-        squared[i] = squaredDistance(target, f[0], f[1], f[2]);
+        squared[i] = clippedSquared(planes, i, colour);
     }
 }
 
@@ -149,10 +238,7 @@ __attribute__((target_clones("avx2", "default"))) void RowScan::scanAsTheyAre(
     const double* __restrict apart = apart_.data();
     const Lab target = colour.lab;
     for (std::size_t i = 0; i < count; ++i) {
-        const double dl = target.l - l[i];
-        const double da = target.a - a[i];
-        const double db = target.b - b[i];
-        squared[i] = dl * dl + da * da + db * db + apart[i];
+        squared[i] = asTheyAreSquared(l, a, b, apart, i, target);
     }
 }
 
@@ -161,50 +247,31 @@ __attribute__((target_clones("avx2", "default"))) void RowScan::scanAsTheyAre(
 __attribute__((target_clones("avx2", "default"))) void RowScan::scanScaled(
     const ScannedColour& colour, double* __restrict squared) const {
     const std::size_t count = size();
-    const double* __restrict l = lab_[0].data();
-    const double* __restrict a = lab_[1].data();
-    const double* __restrict b = lab_[2].data();
-    const double* __restrict apart = apart_.data();
-    const double* __restrict luminance = luminance_.data();
-    const double* __restrict inverse = inverseLuminance_.data();
-    const double* __restrict inverseRoot = inverseLuminanceRoot_.data();
-    const double* __restrict tx = ratio_[0].data();
-    const double* __restrict ty = ratio_[1].data();
-    const double* __restrict tz = ratio_[2].data();
-    const double* __restrict gx = cubeRoot_[0].data();
-    const double* __restrict gy = cubeRoot_[1].data();
-    const double* __restrict gz = cubeRoot_[2].data();
-    const Lab target = colour.lab;
-    const double y = colour.luminance;
-    const double root = colour.luminanceCubeRoot;
-    // Rows brighter than this are brought to the colour's luminance.
-    const double dimmedFrom =
-        comparison_ == Comparison::anyBrightness ? -std::numeric_limits<double>::infinity() : y;
+    const ScaledPlanes planes = scaledPlanes();
+    const double dimmedFrom = dimmedFromOf(colour);
+    // The planes are only read, `squared` only written.
+#pragma GCC ivdep
     for (std::size_t i = 0; i < count; ++i) {
-        // Everything loaded and worked out on both sides of each choice, so that the choices are
-        // blends of vectors.
-        const double scale = y * inverse[i];
-        const double scaleRoot = root * inverseRoot[i];
-        const double x = tx[i] * scale;
-        const double yy = ty[i] * scale;
-        const double z = tz[i] * scale;
-        const double rootX = gx[i] * scaleRoot;
-        const double rootY = gy[i] * scaleRoot;
-        const double rootZ = gz[i] * scaleRoot;
-        const double fx = x > kKnee ? rootX : x * kLineSlope + kLineOffset;
-        const double fy = yy > kKnee ? rootY : yy * kLineSlope + kLineOffset;
-        const double fz = z > kKnee ? rootZ : z * kLineSlope + kLineOffset;
-        const double rowL = l[i];
-        const double rowA = a[i];
-        const double rowB = b[i];
-        const bool scaled = luminance[i] > dimmedFrom;
-        const double rl = scaled ? 116.0 * fy - 16.0 : rowL;
-        const double ra = scaled ? 500.0 * (fx - fy) : rowA;
-        const double rb = scaled ? 200.0 * (fy - fz) : rowB;
-        const double dl = target.l - rl;
-        const double da = target.a - ra;
-        const double db = target.b - rb;
-        squared[i] = dl * dl + da * da + db * db + apart[i];
+        squared[i] = scaledSquared(planes, i, colour, dimmedFrom);
+    }
+}
+
+void RowScan::scanRows(const ScannedColour& colour, const std::uint16_t* rows, std::size_t count,
+                       double* squared) const {
+    if (comparison_ == Comparison::asTheyAre) {
+        for (std::size_t k = 0; k < count; ++k) {
+            squared[k] = asTheyAreSquared(lab_[0].data(), lab_[1].data(), lab_[2].data(),
+                                          apart_.data(), rows[k], colour.lab);
+        }
+        return;
+    }
+    const ScaledPlanes scaled = scaledPlanes();
+    const ClippedPlanes clipped = clippedPlanes();
+    const double dimmedFrom = dimmedFromOf(colour);
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t i = rows[k];
+        squared[k] = clipsAt(clipsFrom_[i], colour) ? clippedSquared(clipped, i, colour)
+                                                    : scaledSquared(scaled, i, colour, dimmedFrom);
     }
 }
 

@@ -316,6 +316,82 @@ TEST(MapAnswer, SearchAnswersAsTheExhaustiveSearch) {
     }
 }
 
+// Keys as a photograph gives them, crowded around a few colours each spread by a camera's noise
+// of σ = 6 levels (so that many keys share each cell of the search's grid): the chart's rows
+// dimmed at random, colours from anywhere in the cube, and dark ones; with as many keys drawn
+// from the whole cube.
+std::vector<ColourKey> crowdedKeys(unsigned seed, int crowds, int perCrowd) {
+    std::mt19937 random(seed);
+    std::normal_distribution<double> noise(0.0, 6.0);
+    std::uniform_real_distribution<double> dimming(0.02, 1.0);
+    const ShareQuantiser quantiser;
+    std::vector<ColourKey> keys;
+    for (int crowd = 0; crowd < crowds; ++crowd) {
+        double levels[3];
+        if (crowd % 3 == 2) {
+            for (double& level : levels) {
+                level = static_cast<double>(random() % (crowd % 2 == 0 ? 256 : 48));
+            }
+        } else {
+            const Rgb& rgb = rows()[random() % rows().size()].rgb;
+            const double dim = dimming(random);
+            const double row[] = {rgb.r, rgb.g, rgb.b};
+            for (int c = 0; c < 3; ++c) {
+                levels[c] = encodeSrgb(decodeSrgb(row[c]) * dim) * 255.0;
+            }
+        }
+        for (int i = 0; i < perCrowd; ++i) {
+            Vector3 share{};
+            for (int c = 0; c < 3; ++c) {
+                share[c] = decodeSrgb(std::clamp((levels[c] + noise(random)) / 255.0, 0.0, 1.0));
+            }
+            keys.push_back(quantiser.key(share));
+            keys.push_back(random() & 0xffffff);
+        }
+    }
+    return keys;
+}
+
+// The map's search through the grid of the colour cube (each key among its cell's rows only, the
+// rest proved too far) answers as the straightforward search: whole answers bit for bit, and the
+// row and flags of the two-byte table, in each comparison, with and without limits.
+TEST(MapAnswer, CellSearchAnswersAsTheExhaustiveSearch) {
+    LookupLimits orders;
+    orders.lowestOrder = 2;
+    orders.highestOrder = 3;
+    LookupLimits range;
+    range.lowestNm = 300.0;
+    range.highestNm = 1500.0;
+    const struct {
+        const char* name;
+        LookupLimits limits;
+        int crowds;
+    } limits[] = {{"no limits", {}, 30}, {"orders 2 to 3", orders, 6}, {"300 to 1500 nm", range, 6}};
+    int differing = 0;
+    for (const Comparison comparison :
+         {Comparison::asTheyAre, Comparison::dimmed, Comparison::anyBrightness}) {
+        for (const auto& limit : limits) {
+            SCOPED_TRACE(testing::Message() << static_cast<int>(comparison) << ", " << limit.name);
+            MapQuestion question;
+            question.limits = limit.limits;
+            question.comparison = comparison;
+            const MapAnswers answers(rows(), nullptr, question);
+            for (const ColourKey key : crowdedKeys(31 + limit.crowds, limit.crowds, 100)) {
+                if (differing >= 10) {
+                    return;
+                }
+                SCOPED_TRACE(testing::Message() << std::hex << key);
+                const PixelAnswer exhaustive = answers.exhaustive(key);
+                expectSameAnswer(answers.answer(key), exhaustive);
+                const PixelAnswer brief = answers.brief(key);
+                EXPECT_EQ(brief.row, exhaustive.row);
+                EXPECT_EQ(brief.flags, exhaustive.flags);
+                differing += testing::Test::HasFailure() ? 1 : 0;
+            }
+        }
+    }
+}
+
 TEST(MapStatistics, QuantilesHistogramAndMerge) {
     std::mt19937 random(11);
     std::vector<int> answeredRows;

@@ -1,0 +1,94 @@
+// A coarse grid over the cube of colour keys, each cell keeping only the rows that can still
+// matter to an answer of one of its keys. A cell is set up the first time one of its keys is
+// searched: every row's distance from the cell's centre, and a bound, proved for every key of the
+// cell, on how far a row's distance can move from there (the key's CIELAB moves by at most the
+// cell's reach through the mean value theorem; a row brought to a key's luminance moves
+// monotonically, coordinate by coordinate, with the scale). A row whose least distance over the
+// cell exceeds the cell's reach is farther than that from every key of the cell.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "retardation/place_search.h"
+#include "retardation/pixel_calibration.h"
+#include "retardation/row_scan.h"
+
+namespace mavo {
+
+struct CellRows {
+    // Every row that takes part and is not listed is farther than this from every key of the cell.
+    double reach = 0.0;
+    std::vector<std::uint16_t> rows;  // ascending
+};
+
+// How far a cell's rows reach beyond the nearest: what the answer's rules look at.
+enum class CellReach {
+    // The nearest, the rows leastFittingRow walks through, and whatever could make the nearest
+    // ambiguous (another order within the margin, widened by the dimming's doubt).
+    rowAndFlags,
+    // And the nearest place of another order where the cell's centre finds it.
+    whole
+};
+
+class ColourCells {
+public:
+    // Keys of 2^kCellBits levels per channel share a cell.
+    static constexpr int kCellBits = 3;
+
+    // `marginDeltaE` and `dimmingDoubt` as the answer's ambiguity takes them.
+    ColourCells(const RowScan& scan, const std::vector<OrderRun>& orderRuns, double marginDeltaE,
+                double dimmingDoubt, CellReach reach);
+    ~ColourCells();
+    ColourCells(const ColourCells&) = delete;
+    ColourCells& operator=(const ColourCells&) = delete;
+
+    // The cell of `key`, set up by the first thread that asks (two that ask at once both set it
+    // up, and one is kept).
+    const CellRows& cell(ColourKey key) const;
+
+private:
+    CellRows setUp(std::size_t index) const;
+
+    const RowScan& scan_;
+    const std::vector<OrderRun>& orderRuns_;
+    double marginDeltaE_;
+    double dimmingDoubt_;
+    CellReach reach_;
+    // Per row: XYZ over the white's, the least of them, and |(116 gy, 500 (gx - gy), 200 (gy - gz))|
+    // of their cube roots g: how CIELAB moves with the cube root of a scale above the knee.
+    std::vector<Vector3> ratio_;
+    std::vector<double> leastRatio_;
+    std::vector<double> labSpan_;
+    std::unique_ptr<std::atomic<const CellRows*>[]> cells_;
+};
+
+// One key's distances from its cell's rows (BoundedDistances over the cell's list, by position in
+// it), the exact ones worked out once each.
+class CellDistances : public BoundedDistances {
+public:
+    CellDistances(const RowScan& scan, const ScannedColour& colour, const CellRows& cell);
+    double exact(std::size_t position) const override;
+    std::size_t row(std::size_t position) const { return cell_.rows[position]; }
+    // The position of `row` in the list; size() where it is not listed.
+    std::size_t position(std::size_t row) const;
+    double reach() const { return cell_.reach; }
+
+private:
+    const RowScan& scan_;
+    const ScannedColour& colour_;
+    const CellRows& cell_;
+    mutable std::vector<std::pair<std::size_t, double>> exact_;
+};
+
+// The places nearestPlaces would find, from the listed rows alone (`order` of every row of the
+// chart): the nearest is the chart's own, since every row not listed lies beyond the reach and
+// the nearest within it; the place of another order is the chart's where its distance is within
+// the reach. Rows (not positions); -1 where there is none among the listed.
+Places cellPlaces(const CellDistances& distances, const std::vector<int>& order);
+
+}  // namespace mavo
