@@ -21,10 +21,12 @@ constexpr double kLineOffset = 4.0 / 29.0;
 
 // Far above the rounding of the bounds' few operations and the scan's tolerance at the centre.
 constexpr double kBoundSlack = 1e-4;
-// Far above the rounding of distances kept as float, which the flags compare.
-constexpr double kFlagSlack = 1e-3;
-// A cell that would keep more rows than this keeps none: its keys are searched over every row.
-constexpr std::size_t kMostCellRows = 400;
+// A cell lists at most this many rows, the nearest first (its reach shrinks to keep them); the few
+// keys that would need more are searched over every row.
+constexpr std::size_t kMostCellRows = 192;
+// The most the lists of one grid's cells take (a row is four bytes); a cell that would pass it
+// keeps none, and its keys are searched over every row.
+constexpr std::size_t kCellBytes = std::size_t{24} << 20;
 
 constexpr int kAxisBits = 8 - ColourCells::kCellBits;
 constexpr std::size_t kCellCount = std::size_t{1} << (3 * kAxisBits);
@@ -117,6 +119,7 @@ ColourCells::ColourCells(const RowScan& scan, const std::vector<OrderRun>& order
         const Vector3 t = ratiosOf(linear);
         ratio_.push_back(t);
         leastRatio_.push_back(std::min({t[0], t[1], t[2]}));
+        inverseRoot_.push_back(t[1] > 0.0 ? 1.0 / std::cbrt(t[1]) : 0.0);
         const double gx = std::cbrt(t[0]);
         const double gy = std::cbrt(t[1]);
         const double gz = std::cbrt(t[2]);
@@ -219,7 +222,7 @@ CellRows ColourCells::setUp(std::size_t index) const {
         }
         if (leastRatio_[i] * std::min(sLow, sCentre) > kKnee * (1.0 + 1e-9)) {
             // Above the knee CIELAB moves along a line with the scale's cube root.
-            const double inverseRoot = 1.0 / std::cbrt(rowY);
+            const double inverseRoot = inverseRoot_[i];
             const auto rootOf = [&](double yRoot) {
                 return dims ? std::min(1.0, yRoot * inverseRoot) : yRoot * inverseRoot;
             };
@@ -262,67 +265,134 @@ CellRows ColourCells::setUp(std::size_t index) const {
         }
     }
     CellRows cell;
+    cell.centre = colour.lab;
+    cell.nearestMost = nearestMost - keyMoves;
     cell.reach = nearestMost + std::max(comparison == Comparison::dimmed ? kLowerBoundDeltaE : 0.0,
                                         marginDeltaE_ + doubt) +
-                 kFlagSlack;
+                 kCellFlagSlack;
     if (reach_ == CellReach::whole) {
         const Places places = nearestPlaces(atCentre, orderRuns_);
         if (places.otherRow >= 0) {
-            cell.reach = std::max(cell.reach, most[places.otherRow] + kFlagSlack);
+            cell.reach = std::max(cell.reach, most[places.otherRow] + kCellFlagSlack);
         }
     }
+    std::vector<std::pair<double, std::uint16_t>> listed;
     for (std::size_t i = 0; i < count; ++i) {
         if (least[i] <= cell.reach) {
-            cell.rows.push_back(static_cast<std::uint16_t>(i));
+            listed.emplace_back(least[i] + keyMoves, static_cast<std::uint16_t>(i));
         }
     }
-    if (cell.rows.size() > kMostCellRows) {
-        cell.rows.clear();
+    if (listed.size() > kMostCellRows) {
+        std::nth_element(listed.begin(), listed.begin() + kMostCellRows, listed.end());
+    }
+    std::sort(listed.begin(), listed.begin() + std::min(listed.size(), kMostCellRows));
+    if (listed.size() > kMostCellRows) {
+        // Every row beyond the last kept lies at least as far as it from every key.
+        cell.reach = std::min(cell.reach, listed[kMostCellRows].first - keyMoves);
+        listed.resize(kMostCellRows);
+    }
+    const std::size_t bytes = listed.size() * (sizeof(std::uint16_t) + sizeof(std::uint16_t));
+    if (bytes_.fetch_add(bytes, std::memory_order_relaxed) + bytes > kCellBytes) {
+        bytes_.fetch_sub(bytes, std::memory_order_relaxed);
+        return {};
+    }
+    for (const auto& [bound, row] : listed) {
+        cell.rows.push_back(row);
+        // Rounded down, to the steps of kLeastStep.
+        cell.least.push_back(static_cast<std::uint16_t>(
+            std::clamp(std::floor(bound / kLeastStep), 0.0, 65535.0)));
     }
     return cell;
 }
 
+namespace {
+
+// Per thread, the position of each row among those a key has worked out so far (-1: none), and
+// their squared approximations: a thread searches one key at a time.
+thread_local std::vector<std::int16_t> positionOfRow;
+thread_local std::vector<double> workedOut;
+thread_local std::vector<std::pair<std::size_t, double>> exactOf;  // the few worked out exactly
+
+double* workedOutStorage(std::size_t rows) {
+    if (workedOut.size() < rows) {
+        workedOut.resize(rows);
+    }
+    return workedOut.data();
+}
+
+}  // namespace
+
 CellDistances::CellDistances(const RowScan& scan, const ScannedColour& colour,
                              const CellRows& cell)
-    : BoundedDistances(cell.rows.size(), kScanTolerance),
+    : BoundedDistances(cell.rows.size(), kScanTolerance, workedOutStorage(cell.rows.size())),
       scan_(scan),
       colour_(colour),
-      cell_(cell) {
-    scan.scanRows(colour, cell.rows.data(), cell.rows.size(), squared_.get());
+      cell_(cell),
+      fromCentre_(deltaEab(colour.lab, cell.centre) * (1.0 + 1e-12)),
+      known_(-std::numeric_limits<double>::infinity()) {
+    setSize(0);
+    exactOf.clear();
+    if (positionOfRow.size() < scan.size()) {
+        positionOfRow.assign(scan.size(), -1);
+    }
+}
+
+CellDistances::~CellDistances() {
+    for (std::size_t p = 0; p < size(); ++p) {
+        positionOfRow[row(p)] = -1;
+    }
+}
+
+bool CellDistances::extendTo(double bound, std::size_t most) {
+    const std::size_t from = size();
+    const std::size_t last = std::min(cell_.rows.size(), from + std::min(most, cell_.rows.size()));
+    std::size_t to = from;
+    while (to < last && cell_.least[to] * kLeastStep - fromCentre_ <= bound) {
+        ++to;
+    }
+    scan_.scanRows(colour_, cell_.rows.data() + from, to - from, squared_ + from);
+    for (std::size_t p = from; p < to; ++p) {
+        positionOfRow[row(p)] = static_cast<std::int16_t>(p);
+    }
+    setSize(to);
+    const bool complete =
+        to == cell_.rows.size() || cell_.least[to] * kLeastStep - fromCentre_ > bound;
+    if (complete) {
+        known_ = std::max(known_, bound);
+    }
+    return complete;
 }
 
 double CellDistances::exact(std::size_t position) const {
-    for (const auto& [known, distance] : exact_) {
+    for (const auto& [known, distance] : exactOf) {
         if (known == position) {
             return distance;
         }
     }
-    exact_.emplace_back(position, scan_.exact(colour_, row(position)));
-    return exact_.back().second;
+    exactOf.emplace_back(position, scan_.exact(colour_, row(position)));
+    return exactOf.back().second;
 }
 
 std::size_t CellDistances::position(std::size_t row) const {
-    const auto found = std::lower_bound(cell_.rows.begin(), cell_.rows.end(), row);
-    return found != cell_.rows.end() && *found == row
-               ? static_cast<std::size_t>(found - cell_.rows.begin())
-               : size();
+    const std::int16_t p = positionOfRow[row];
+    return p >= 0 ? static_cast<std::size_t>(p) : size();
 }
 
 namespace {
 
-// Whether the listed row at `position` is the nearest within kLookupNeighbourhoodRows on either
-// side, as nearestRows decides, the rows not listed being farther.
-bool nearestOfListedNeighbourhood(const CellDistances& distances, std::size_t position) {
+// Whether the row worked out at `position` is the nearest within kLookupNeighbourhoodRows on
+// either side, as nearestRows decides, the rows not worked out being farther.
+bool nearestOfKnownNeighbourhood(const CellDistances& distances, std::size_t position,
+                                 std::size_t rowCount) {
     const std::size_t row = distances.row(position);
-    for (std::size_t q = position; q > 0 && distances.row(q - 1) + kLookupNeighbourhoodRows >= row;
-         --q) {
-        if (!distances.nearer(position, q - 1)) {
-            return false;
+    const std::size_t from = row >= kLookupNeighbourhoodRows ? row - kLookupNeighbourhoodRows : 0;
+    const std::size_t to = std::min(rowCount - 1, row + kLookupNeighbourhoodRows);
+    for (std::size_t j = from; j <= to; ++j) {
+        const std::size_t q = distances.position(j);
+        if (j == row || q == distances.size()) {
+            continue;
         }
-    }
-    for (std::size_t q = position + 1;
-         q < distances.size() && distances.row(q) <= row + kLookupNeighbourhoodRows; ++q) {
-        if (distances.nearer(q, position)) {
+        if (j < row ? !distances.nearer(position, q) : distances.nearer(q, position)) {
             return false;
         }
     }
@@ -331,61 +401,58 @@ bool nearestOfListedNeighbourhood(const CellDistances& distances, std::size_t po
 
 }  // namespace
 
-Places cellPlaces(const CellDistances& distances, const std::vector<int>& order) {
-    Places places;
+int cellNearest(const CellDistances& distances) {
     const std::size_t count = distances.size();
-    const double tolerance = distances.tolerance();
     const double* squared = distances.squaredApproximations();
     double leastSquared = std::numeric_limits<double>::infinity();
     for (std::size_t p = 0; p < count; ++p) {
         leastSquared = std::min(leastSquared, squared[p]);
     }
     if (std::isinf(leastSquared)) {
-        return places;
+        return -1;
     }
-    // The nearest: the first of the least exact distance among those the rough ones leave a
-    // chance.
-    const double near = std::sqrt(leastSquared) + 2.0 * tolerance;
+    // The first of the least exact distance among those the rough ones leave a chance.
+    const double near = std::sqrt(leastSquared) + 2.0 * distances.tolerance();
     double nearest = std::numeric_limits<double>::infinity();
-    std::size_t nearestPosition = 0;
+    int nearestRow = -1;
     for (std::size_t p = 0; p < count; ++p) {
         if (squared[p] <= near * near && distances.approximate(p) <= near) {
             const double exact = distances.exact(p);
-            if (exact < nearest) {
+            const int row = static_cast<int>(distances.row(p));
+            if (exact < nearest || (exact == nearest && row < nearestRow)) {
                 nearest = exact;
-                nearestPosition = p;
+                nearestRow = row;
             }
         }
     }
-    places.row = static_cast<int>(distances.row(nearestPosition));
-    const int nearestOrder = order[static_cast<std::size_t>(places.row)];
-    // Of another order: the rows taken nearest first, until the next cannot beat the best found.
-    std::vector<std::pair<double, std::size_t>> others;
-    for (std::size_t p = 0; p < count; ++p) {
-        if (order[distances.row(p)] != nearestOrder && std::isfinite(squared[p])) {
-            others.emplace_back(squared[p], p);
-        }
-    }
+    return nearestRow;
+}
+
+int cellOtherPlace(const CellDistances& distances, int nearestRow, const std::vector<int>& order) {
+    const std::size_t count = distances.size();
+    const double tolerance = distances.tolerance();
+    const double* squared = distances.squaredApproximations();
+    const int nearestOrder = order[static_cast<std::size_t>(nearestRow)];
+    // The rows come nearly nearest first (least bound first), so that once one is found the
+    // rest are mostly passed over by their rough distance alone.
     double found = std::numeric_limits<double>::infinity();
-    for (std::size_t taken = 0; taken < others.size(); ++taken) {
-        const auto next = std::min_element(others.begin() + static_cast<std::ptrdiff_t>(taken),
-                                           others.end());
-        std::swap(others[taken], *next);
-        const std::size_t p = others[taken].second;
-        if (std::sqrt(others[taken].first) - tolerance > found) {
-            break;
-        }
-        if (!nearestOfListedNeighbourhood(distances, p)) {
+    double passedOver = std::numeric_limits<double>::infinity();  // (found + tolerance)²
+    int foundRow = -1;
+    for (std::size_t p = 0; p < count; ++p) {
+        const int row = static_cast<int>(distances.row(p));
+        if (squared[p] > passedOver || order[static_cast<std::size_t>(row)] == nearestOrder ||
+            std::isinf(squared[p]) || distances.approximate(p) - tolerance > found ||
+            !nearestOfKnownNeighbourhood(distances, p, order.size())) {
             continue;
         }
         const double exact = distances.exact(p);
-        const int row = static_cast<int>(distances.row(p));
-        if (exact < found || (exact == found && row < places.otherRow)) {
+        if (exact < found || (exact == found && row < foundRow)) {
             found = exact;
-            places.otherRow = row;
+            foundRow = row;
+            passedOver = (found + tolerance) * (found + tolerance) * (1.0 + 1e-9);
         }
     }
-    return places;
+    return foundRow;
 }
 
 }  // namespace mavo

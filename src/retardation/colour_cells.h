@@ -20,10 +20,22 @@
 
 namespace mavo {
 
+// Far above the rounding of distances kept as float, which the flags compare.
+constexpr double kCellFlagSlack = 1e-3;
+
+// The step of the bounds a cell keeps for its rows (ΔE*ab).
+constexpr double kLeastStep = 1.0 / 64.0;
+
 struct CellRows {
     // Every row that takes part and is not listed is farther than this from every key of the cell.
     double reach = 0.0;
-    std::vector<std::uint16_t> rows;  // ascending
+    Lab centre{};  // the CIELAB of the cell's centre
+    // For a key at distance δ from the centre, the nearest row lies within nearestMost + δ.
+    double nearestMost = 0.0;
+    // The listed rows, and for each a bound: its distance from a key at δ from the centre is at
+    // least least[i] kLeastStep - δ. Least bound first.
+    std::vector<std::uint16_t> rows;
+    std::vector<std::uint16_t> least;
 };
 
 // How far a cell's rows reach beyond the nearest: what the answer's rules look at.
@@ -59,36 +71,52 @@ private:
     double marginDeltaE_;
     double dimmingDoubt_;
     CellReach reach_;
-    // Per row: XYZ over the white's, the least of them, and |(116 gy, 500 (gx - gy), 200 (gy - gz))|
+    // Per row: XYZ over the white's, the least of them, the reciprocal cube root of the luminance,
+    // and |(116 gy, 500 (gx - gy), 200 (gy - gz))|
     // of their cube roots g: how CIELAB moves with the cube root of a scale above the knee.
     std::vector<Vector3> ratio_;
     std::vector<double> leastRatio_;
+    std::vector<double> inverseRoot_;  // 1 / cbrt(luminance)
     std::vector<double> labSpan_;
     std::unique_ptr<std::atomic<const CellRows*>[]> cells_;
+    // The bytes of the cells' lists so far; a cell that would pass kCellBytes keeps none.
+    mutable std::atomic<std::size_t> bytes_{0};
 };
 
 // One key's distances from its cell's rows (BoundedDistances over the cell's list, by position in
-// it), the exact ones worked out once each.
+// it), worked out a few at a time, least bound first, and the exact ones once each.
 class CellDistances : public BoundedDistances {
 public:
     CellDistances(const RowScan& scan, const ScannedColour& colour, const CellRows& cell);
+    ~CellDistances() override;
+    CellDistances(const CellDistances&) = delete;
+    CellDistances& operator=(const CellDistances&) = delete;
+    // Works out, least bound first, up to `most` more of the listed rows that may lie within
+    // `bound` (at most the cell's reach). Whether all of them are now worked out: every row not
+    // worked out then lies beyond `bound`.
+    bool extendTo(double bound, std::size_t most = SIZE_MAX);
+    // The greatest bound extended to: every row not worked out lies beyond it.
+    double known() const { return known_; }
+    // Where the nearest row lies within, for this key.
+    double nearestMost() const { return cell_.nearestMost + fromCentre_; }
     double exact(std::size_t position) const override;
     std::size_t row(std::size_t position) const { return cell_.rows[position]; }
-    // The position of `row` in the list; size() where it is not listed.
+    // The position of `row` among those worked out; size() where it is not one.
     std::size_t position(std::size_t row) const;
-    double reach() const { return cell_.reach; }
 
 private:
     const RowScan& scan_;
     const ScannedColour& colour_;
     const CellRows& cell_;
-    mutable std::vector<std::pair<std::size_t, double>> exact_;
+    double fromCentre_;
+    double known_;
 };
 
-// The places nearestPlaces would find, from the listed rows alone (`order` of every row of the
-// chart): the nearest is the chart's own, since every row not listed lies beyond the reach and
-// the nearest within it; the place of another order is the chart's where its distance is within
-// the reach. Rows (not positions); -1 where there is none among the listed.
-Places cellPlaces(const CellDistances& distances, const std::vector<int>& order);
+// The places nearestPlaces would find, from the rows worked out alone (`order` of every row of
+// the chart), as rows, -1 where there is none among those worked out. The nearest is the chart's
+// own where it lies within known(); the place of another order than `nearestRow`'s is the
+// chart's where its distance is within known().
+int cellNearest(const CellDistances& distances);
+int cellOtherPlace(const CellDistances& distances, int nearestRow, const std::vector<int>& order);
 
 }  // namespace mavo

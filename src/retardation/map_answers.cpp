@@ -191,9 +191,22 @@ std::optional<PixelAnswer> MapAnswers::cellSearch(ColourKey key, const ScannedCo
     if (cell.rows.empty()) {
         return std::nullopt;
     }
-
-    const CellDistances distances(plainScan_, colour, cell);
-    Places places = cellPlaces(distances, order_);
+    CellDistances distances(plainScan_, colour, cell);
+    // First the rows that may be the nearest, least bound first until the next cannot be nearer
+    // than the nearest so far; then as far beyond it as the answer's rules look; then (where
+    // another order's place is still farther) every row of the cell.
+    const double nearestMost = std::min(distances.nearestMost(), cell.reach);
+    double roughNearest = std::numeric_limits<double>::infinity();
+    for (bool complete = false; !complete;) {
+        const std::size_t from = distances.size();
+        complete = distances.extendTo(
+            std::min(nearestMost, roughNearest + 2.0 * distances.tolerance()), 8);
+        for (std::size_t p = from; p < distances.size(); ++p) {
+            roughNearest = std::min(roughNearest, distances.approximate(p));
+        }
+    }
+    Places places;
+    places.row = cellNearest(distances);
     if (places.row < 0) {
         return std::nullopt;
     }
@@ -202,23 +215,36 @@ std::optional<PixelAnswer> MapAnswers::cellSearch(ColourKey key, const ScannedCo
     };
     const double nearest = distanceOf(static_cast<std::size_t>(places.row));
     const bool dimmed = question_.comparison == Comparison::dimmed;
-    // leastFittingRow looks this far beyond the nearest, at rows that must be listed.
-    if (dimmed && nearest + kLowerBoundDeltaE > cell.reach) {
-        return std::nullopt;
-    }
-    if (places.otherRow < 0 ||
-        distanceOf(static_cast<std::size_t>(places.otherRow)) > cell.reach) {
-        // The place of another order lies beyond the reach, or there is none: unknown, but not
-        // within the margin of the nearest if the reach leaves room for it and the doubt.
-        const double doubt =
-            dimmed ? kDimmingDoubt *
-                         std::max(0.0, plain_.lab[static_cast<std::size_t>(places.row)].l -
-                                           colour.lab.l)
-                   : 0.0;
-        if (reach == CellReach::whole || cell.reach - nearest < question_.marginDeltaE + doubt) {
-            return std::nullopt;
+    const double doubt =
+        dimmed ? kDimmingDoubt *
+                     std::max(0.0, plain_.lab[static_cast<std::size_t>(places.row)].l - colour.lab.l)
+               : 0.0;
+    const double fits = dimmed ? kLowerBoundDeltaE : 0.0;
+    const double beyond[] = {nearest + std::max(fits, question_.marginDeltaE + doubt), cell.reach};
+    bool settled = false;
+    for (const double bound : beyond) {
+        distances.extendTo(std::min(cell.reach, bound + kCellFlagSlack));
+        places.otherRow = cellOtherPlace(distances, places.row, order_);
+        // leastFittingRow looks this far beyond the nearest, at rows that must be known.
+        if (nearest + fits > distances.known()) {
+            continue;
         }
-        places.otherRow = -1;
+        if (places.otherRow >= 0 &&
+            distanceOf(static_cast<std::size_t>(places.otherRow)) <= distances.known()) {
+            settled = true;
+            break;
+        }
+        // The place of another order lies beyond, or there is none: unknown, but not within the
+        // margin of the nearest, widened by the doubt, if what is known leaves room for them.
+        if (reach == CellReach::rowAndFlags &&
+            distances.known() - nearest >= question_.marginDeltaE + doubt + kCellFlagSlack) {
+            places.otherRow = -1;
+            settled = true;
+            break;
+        }
+    }
+    if (!settled) {
+        return std::nullopt;
     }
     PixelAnswer answer = answerOfPlaces(
         places.row, nearest, places.otherRow,

@@ -256,22 +256,32 @@ __attribute__((target_clones("avx2", "default"))) void RowScan::scanScaled(
     }
 }
 
-void RowScan::scanRows(const ScannedColour& colour, const std::uint16_t* rows, std::size_t count,
-                       double* squared) const {
+__attribute__((target_clones("avx2", "default"))) void RowScan::scanRows(
+    const ScannedColour& colour, const std::uint16_t* __restrict rows, std::size_t count,
+    double* __restrict squared) const {
     if (comparison_ == Comparison::asTheyAre) {
+        const double* __restrict l = lab_[0].data();
+        const double* __restrict a = lab_[1].data();
+        const double* __restrict b = lab_[2].data();
+        const double* __restrict apart = apart_.data();
         for (std::size_t k = 0; k < count; ++k) {
-            squared[k] = asTheyAreSquared(lab_[0].data(), lab_[1].data(), lab_[2].data(),
-                                          apart_.data(), rows[k], colour.lab);
+            squared[k] = asTheyAreSquared(l, a, b, apart, rows[k], colour.lab);
         }
         return;
     }
     const ScaledPlanes scaled = scaledPlanes();
-    const ClippedPlanes clipped = clippedPlanes();
     const double dimmedFrom = dimmedFromOf(colour);
+#pragma GCC ivdep
     for (std::size_t k = 0; k < count; ++k) {
-        const std::size_t i = rows[k];
-        squared[k] = clipsAt(clipsFrom_[i], colour) ? clippedSquared(clipped, i, colour)
-                                                    : scaledSquared(scaled, i, colour, dimmedFrom);
+        squared[k] = scaledSquared(scaled, rows[k], colour, dimmedFrom);
+    }
+    if (comparison_ == Comparison::anyBrightness) {
+        const ClippedPlanes clipped = clippedPlanes();
+        for (std::size_t k = 0; k < count; ++k) {
+            if (clipsAt(clipsFrom_[rows[k]], colour)) {
+                squared[k] = clippedSquared(clipped, rows[k], colour);
+            }
+        }
     }
 }
 
@@ -284,7 +294,7 @@ ScannedDistances::ScannedDistances(const RowScan& scan, const ScannedColour& col
       scan_(scan),
       colour_(colour),
       exact_() {
-    scan.scan(colour, squared_.get());
+    scan.scan(colour, squared_);
 }
 
 double ScannedDistances::exact(std::size_t row) const {
@@ -308,7 +318,7 @@ PairDistances::PairDistances(const ScannedDistances& plain, const ScannedDistanc
     const double* __restrict p = plain.squaredApproximations();
     const double* __restrict a = adding.squaredApproximations();
     const double* __restrict s = subtracting.squaredApproximations();
-    double* __restrict pair = squared_.get();
+    double* __restrict pair = squared_;
     for (std::size_t i = 0; i < count; ++i) {
         pair[i] = p[i] + std::min(a[i], s[i]);
     }

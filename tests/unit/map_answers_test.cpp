@@ -325,7 +325,7 @@ std::vector<ColourKey> crowdedKeys(unsigned seed, int crowds, int perCrowd) {
     std::normal_distribution<double> noise(0.0, 6.0);
     std::uniform_real_distribution<double> dimming(0.02, 1.0);
     const ShareQuantiser quantiser;
-    std::vector<ColourKey> keys;
+    std::vector<ColourKey> keys = {0x000000, 0xffffff, 0x808080, 0x202020, 0x030303, 0x000001};
     for (int crowd = 0; crowd < crowds; ++crowd) {
         double levels[3];
         if (crowd % 3 == 2) {
