@@ -220,26 +220,37 @@ std::optional<PixelAnswer> MapAnswers::cellSearch(ColourKey key, const ScannedCo
                      std::max(0.0, plain_.lab[static_cast<std::size_t>(places.row)].l - colour.lab.l)
                : 0.0;
     const double fits = dimmed ? kLowerBoundDeltaE : 0.0;
-    const double beyond[] = {nearest + std::max(fits, question_.marginDeltaE + doubt), cell.reach};
+    // Known ever farther beyond the nearest (twice as far each time) until another order's place
+    // is found within what is known, up to where the answer's rules look, then the whole cell.
+    const double rulesLook = std::max(fits, question_.marginDeltaE + doubt) + kCellFlagSlack;
     bool settled = false;
-    for (const double bound : beyond) {
-        distances.extendTo(std::min(cell.reach, bound + kCellFlagSlack));
+    for (double extra = std::max(fits, 2.0) + kCellFlagSlack;; extra *= 2.0) {
+        const double bound =
+            std::min(cell.reach, extra < rulesLook         ? nearest + extra
+                                 : extra < 2.0 * rulesLook ? nearest + rulesLook
+                                                           : cell.reach);
+        const double knownBefore = distances.known();
+        distances.extendTo(bound);
+        if (distances.known() == knownBefore && bound < cell.reach) {
+            continue;  // nothing more known (the first bound reached from the nearest's search)
+        }
         places.otherRow = cellOtherPlace(distances, places.row, order_);
         // leastFittingRow looks this far beyond the nearest, at rows that must be known.
-        if (nearest + fits > distances.known()) {
-            continue;
-        }
-        if (places.otherRow >= 0 &&
+        const bool fitsKnown = nearest + fits <= distances.known();
+        if (fitsKnown && places.otherRow >= 0 &&
             distanceOf(static_cast<std::size_t>(places.otherRow)) <= distances.known()) {
             settled = true;
             break;
         }
         // The place of another order lies beyond, or there is none: unknown, but not within the
         // margin of the nearest, widened by the doubt, if what is known leaves room for them.
-        if (reach == CellReach::rowAndFlags &&
+        if (fitsKnown && reach == CellReach::rowAndFlags &&
             distances.known() - nearest >= question_.marginDeltaE + doubt + kCellFlagSlack) {
             places.otherRow = -1;
             settled = true;
+            break;
+        }
+        if (bound >= cell.reach) {
             break;
         }
     }

@@ -8,6 +8,9 @@
 #include <thread>
 
 #include "colorimetry/srgb_space.h"
+#include "colorimetry/colour_difference.h"
+#include "retardation/colour_cells.h"
+#include "retardation/exposure.h"
 #include "retardation/map_answers.h"
 #include "retardation/map_statistics.h"
 #include "retardation/retardation_profile.h"
@@ -350,6 +353,73 @@ std::vector<ColourKey> crowdedKeys(unsigned seed, int crowds, int perCrowd) {
         }
     }
     return keys;
+}
+
+// What a cell of the colour cube keeps holds for every key of it: each row it leaves out is
+// farther than its reach, each row it keeps is at least its bound minus the key's distance from
+// the cell's centre, and the nearest lies within nearestMost() of it. Every key of a few cells,
+// dark, bright and in between, in each comparison, row by row.
+TEST(MapAnswer, CellBoundsHoldForEveryKeyOfTheCell) {
+    const ComparedRows compared = rowsAsRendered(rows());
+    std::vector<int> order;
+    for (double nm : compared.retardationNm) {
+        order.push_back(interferenceOrder(nm));
+    }
+    const std::vector<OrderRun> runs = orderRuns(order);
+    constexpr unsigned kSide = 1u << ColourCells::kCellBits;
+    const ColourKey corners[] = {0x000000, 0x081008, 0x304018, 0x605040, 0xa07858, 0xf8f8f8,
+                                 0x28a0e0};
+    for (const Comparison comparison :
+         {Comparison::asTheyAre, Comparison::dimmed, Comparison::anyBrightness}) {
+        const RowScan scan(compared, {}, comparison);
+        for (const CellReach reach : {CellReach::rowAndFlags, CellReach::whole}) {
+            const ColourCells cells(scan, runs, kDefaultMarginDeltaE, kDimmingDoubt, reach);
+            for (const ColourKey corner : corners) {
+                SCOPED_TRACE(testing::Message() << static_cast<int>(comparison) << " "
+                                                << static_cast<int>(reach) << " " << std::hex
+                                                << corner);
+                const CellRows& cell = cells.cell(corner);
+                if (cell.rows.empty()) {
+                    // Kept nothing: at any brightness, only where every key is too dark to search.
+                    EXPECT_EQ(comparison, Comparison::anyBrightness);
+                    EXPECT_LT(luminanceOfLinearSrgb(linearOfKey(corner | 0x070707)),
+                              kLeastHueLuminance);
+                    continue;
+                }
+                std::vector<double> least(compared.lab.size(), -INFINITY);
+                std::vector<bool> listed(compared.lab.size(), false);
+                for (std::size_t p = 0; p < cell.rows.size(); ++p) {
+                    listed[cell.rows[p]] = true;
+                    least[cell.rows[p]] = cell.least[p] * kLeastStep;
+                }
+                int failures = 0;
+                for (unsigned k = 0; k < kSide * kSide * kSide && failures < 5; ++k) {
+                    const ColourKey key = corner + ((k / (kSide * kSide)) << 16) +
+                                          (((k / kSide) % kSide) << 8) + k % kSide;
+                    const ScannedColour colour(linearOfKey(key));
+                    if (comparison == Comparison::anyBrightness &&
+                        colour.luminance < kLeastHueLuminance) {
+                        continue;  // never searched
+                    }
+                    const double fromCentre = deltaEab(colour.lab, cell.centre);
+                    const std::vector<double> distance =
+                        linearRowDistances(colour.linear, compared, {}, comparison);
+                    const double nearest = *std::min_element(distance.begin(), distance.end());
+                    EXPECT_LE(nearest, cell.nearestMost + fromCentre);
+                    for (std::size_t i = 0; i < distance.size(); ++i) {
+                        if (std::isinf(distance[i])) {
+                            continue;
+                        }
+                        const bool holds = listed[i] ? distance[i] >= least[i] - fromCentre
+                                                     : distance[i] > cell.reach;
+                        EXPECT_TRUE(holds) << "key " << key << " row " << i << " at "
+                                           << distance[i] << (listed[i] ? " listed" : "");
+                        failures += holds ? 0 : 1;
+                    }
+                }
+            }
+        }
+    }
 }
 
 // The map's search through the grid of the colour cube (each key among its cell's rows only, the
