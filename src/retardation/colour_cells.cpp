@@ -14,11 +14,6 @@
 namespace mavo {
 namespace {
 
-constexpr double kDelta = 6.0 / 29.0;
-constexpr double kKnee = kDelta * kDelta * kDelta;
-constexpr double kLineSlope = 1.0 / (3.0 * kDelta * kDelta);
-constexpr double kLineOffset = 4.0 / 29.0;
-
 // Far above the rounding of the bounds' few operations and the scan's tolerance at the centre.
 constexpr double kBoundSlack = 1e-4;
 // A cell lists at most this many rows, the nearest first (its reach shrinks to keep them); the few
@@ -31,12 +26,10 @@ constexpr std::size_t kCellBytes = std::size_t{24} << 20;
 constexpr int kAxisBits = 8 - ColourCells::kCellBits;
 constexpr std::size_t kCellCount = std::size_t{1} << (3 * kAxisBits);
 
-double compression(double t) { return t > kKnee ? std::cbrt(t) : t * kLineSlope + kLineOffset; }
-
 // The slope of the compression, which never rises with t.
 double compressionSlope(double t) {
-    if (t <= kKnee) {
-        return kLineSlope;
+    if (t <= kLabKnee) {
+        return kLabLineSlope;
     }
     const double root = std::cbrt(t);
     return 1.0 / (3.0 * root * root);
@@ -48,9 +41,9 @@ Vector3 ratiosOf(const Vector3& linear) {
 }
 
 Lab labOfRatios(const Vector3& t) {
-    const double fx = compression(t[0]);
-    const double fy = compression(t[1]);
-    const double fz = compression(t[2]);
+    const double fx = labCompression(t[0]);
+    const double fy = labCompression(t[1]);
+    const double fz = labCompression(t[2]);
     return {116.0 * fy - 16.0, 500.0 * (fx - fy), 200.0 * (fy - fz)};
 }
 
@@ -123,34 +116,42 @@ ColourCells::ColourCells(const RowScan& scan, const std::vector<OrderRun>& order
         const double gx = std::cbrt(t[0]);
         const double gy = std::cbrt(t[1]);
         const double gz = std::cbrt(t[2]);
-        labSpan_.push_back(
-            std::sqrt(std::pow(116.0 * gy, 2) + std::pow(500.0 * (gx - gy), 2) +
-                      std::pow(200.0 * (gy - gz), 2)));
+        labSpan_.push_back(std::sqrt(std::pow(116.0 * gy, 2) + std::pow(500.0 * (gx - gy), 2) +
+                                     std::pow(200.0 * (gy - gz), 2)));
     }
 }
 
 ColourCells::~ColourCells() {
     for (std::size_t i = 0; i < kCellCount; ++i) {
-        delete cells_[i].load(std::memory_order_relaxed);
+        const CellRows* cell = cells_[i].load(std::memory_order_relaxed);
+        if (cell != &metOnce_) {
+            delete cell;
+        }
     }
 }
 
-const CellRows& ColourCells::cell(ColourKey key) const {
+const CellRows* ColourCells::cell(ColourKey key) const {
     constexpr unsigned kAxisMask = (1u << kAxisBits) - 1;
     const std::size_t index = (((key >> (16 + kCellBits)) & kAxisMask) << (2 * kAxisBits)) |
                               (((key >> (8 + kCellBits)) & kAxisMask) << kAxisBits) |
                               ((key >> kCellBits) & kAxisMask);
     std::atomic<const CellRows*>& slot = cells_[index];
     const CellRows* known = slot.load(std::memory_order_acquire);
-    if (known != nullptr) {
-        return *known;
+    if (known == nullptr) {
+        // The first key of the cell: marked met, and searched over every row.
+        if (slot.compare_exchange_strong(known, &metOnce_, std::memory_order_acq_rel)) {
+            return nullptr;
+        }
+    }
+    if (known != &metOnce_) {
+        return known;
     }
     const CellRows* made = new CellRows(setUp(index));
     if (slot.compare_exchange_strong(known, made, std::memory_order_acq_rel)) {
-        return *made;
+        return made;
     }
     delete made;
-    return *known;
+    return known;
 }
 
 CellRows ColourCells::setUp(std::size_t index) const {
@@ -211,8 +212,8 @@ CellRows ColourCells::setUp(std::size_t index) const {
             double fLow[3];
             double fHigh[3];
             for (int c = 0; c < 3; ++c) {
-                fLow[c] = compression(tLow[c]);
-                fHigh[c] = compression(tHigh[c]);
+                fLow[c] = labCompression(tLow[c]);
+                fHigh[c] = labCompression(tHigh[c]);
             }
             const Lab least{116.0 * fLow[1] - 16.0, 500.0 * (fLow[0] - fHigh[1]),
                             200.0 * (fLow[1] - fHigh[2])};
@@ -220,7 +221,7 @@ CellRows ColourCells::setUp(std::size_t index) const {
                            200.0 * (fHigh[1] - fLow[2])};
             return farthestFrom(labOfRatios(clippedRatios(sCentre)), least, most);
         }
-        if (leastRatio_[i] * std::min(sLow, sCentre) > kKnee * (1.0 + 1e-9)) {
+        if (leastRatio_[i] * std::min(sLow, sCentre) > kLabKnee * (1.0 + 1e-9)) {
             // Above the knee CIELAB moves along a line with the scale's cube root.
             const double inverseRoot = inverseRoot_[i];
             const auto rootOf = [&](double yRoot) {
@@ -257,7 +258,7 @@ CellRows ColourCells::setUp(std::size_t index) const {
     // margin, widened in a dimmed comparison by the most the doubt of a dimmed nearest can add.
     double doubt = 0.0;
     if (comparison == Comparison::dimmed) {
-        const double darkest = 116.0 * compression(yLow) - 16.0;
+        const double darkest = 116.0 * labCompression(yLow) - 16.0;
         for (std::size_t i = 0; i < count; ++i) {
             if (least[i] <= nearestMost) {
                 doubt = std::max(doubt, dimmingDoubt_ * (rows.lab[i].l - darkest));
@@ -267,8 +268,9 @@ CellRows ColourCells::setUp(std::size_t index) const {
     CellRows cell;
     cell.centre = colour.lab;
     cell.nearestMost = nearestMost - keyMoves;
-    cell.reach = nearestMost + std::max(comparison == Comparison::dimmed ? kLowerBoundDeltaE : 0.0,
-                                        marginDeltaE_ + doubt) +
+    cell.reach = nearestMost +
+                 std::max(comparison == Comparison::dimmed ? kLowerBoundDeltaE : 0.0,
+                          marginDeltaE_ + doubt) +
                  kCellFlagSlack;
     if (reach_ == CellReach::whole) {
         const Places places = nearestPlaces(atCentre, orderRuns_);
@@ -299,8 +301,8 @@ CellRows ColourCells::setUp(std::size_t index) const {
     for (const auto& [bound, row] : listed) {
         cell.rows.push_back(row);
         // Rounded down, to the steps of kLeastStep.
-        cell.least.push_back(static_cast<std::uint16_t>(
-            std::clamp(std::floor(bound / kLeastStep), 0.0, 65535.0)));
+        cell.least.push_back(
+            static_cast<std::uint16_t>(std::clamp(std::floor(bound / kLeastStep), 0.0, 65535.0)));
     }
     return cell;
 }
@@ -322,8 +324,7 @@ double* workedOutStorage(std::size_t rows) {
 
 }  // namespace
 
-CellDistances::CellDistances(const RowScan& scan, const ScannedColour& colour,
-                             const CellRows& cell)
+CellDistances::CellDistances(const RowScan& scan, const ScannedColour& colour, const CellRows& cell)
     : BoundedDistances(cell.rows.size(), kScanTolerance, workedOutStorage(cell.rows.size())),
       scan_(scan),
       colour_(colour),

@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "retardation/place_search.h"
 #include "retardation/pixel_calibration.h"
+#include "retardation/place_search.h"
 #include "retardation/row_scan.h"
 
 namespace mavo {
@@ -59,9 +59,10 @@ public:
     ColourCells(const ColourCells&) = delete;
     ColourCells& operator=(const ColourCells&) = delete;
 
-    // The cell of `key`, set up by the first thread that asks (two that ask at once both set it
-    // up, and one is kept).
-    const CellRows& cell(ColourKey key) const;
+    // The cell of `key`; none the first time one of its keys is met (a lone colour of a cell costs
+    // less searched over every row than the cell's set-up). Set up the next time, by the first
+    // thread that asks (two that ask at once both set it up, and one is kept).
+    const CellRows* cell(ColourKey key) const;
 
 private:
     CellRows setUp(std::size_t index) const;
@@ -79,6 +80,7 @@ private:
     std::vector<double> inverseRoot_;  // 1 / cbrt(luminance)
     std::vector<double> labSpan_;
     std::unique_ptr<std::atomic<const CellRows*>[]> cells_;
+    const CellRows metOnce_{};  // the mark of a cell one of whose keys was met
     // The bytes of the cells' lists so far; a cell that would pass kCellBytes keeps none.
     mutable std::atomic<std::size_t> bytes_{0};
 };

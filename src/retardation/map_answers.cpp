@@ -187,10 +187,11 @@ PixelAnswer MapAnswers::brief(ColourKey plain) const {
 std::optional<PixelAnswer> MapAnswers::cellSearch(ColourKey key, const ScannedColour& colour,
                                                   CellReach reach) const {
     const ColourCells& cells = reach == CellReach::whole ? *wholeCells_ : *briefCells_;
-    const CellRows& cell = cells.cell(key);
-    if (cell.rows.empty()) {
+    const CellRows* const known = cells.cell(key);
+    if (known == nullptr || known->rows.empty()) {
         return std::nullopt;
     }
+    const CellRows& cell = *known;
     CellDistances distances(plainScan_, colour, cell);
     // First the rows that may be the nearest, least bound first until the next cannot be nearer
     // than the nearest so far; then as far beyond it as the answer's rules look; then (where

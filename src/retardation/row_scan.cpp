@@ -11,13 +11,7 @@
 namespace mavo {
 namespace {
 
-// CIELAB's compression below its knee is the line t / (3 δ²) + 4/29, δ = 6/29.
-constexpr double kDelta = 6.0 / 29.0;
-constexpr double kKnee = kDelta * kDelta * kDelta;
-constexpr double kLineSlope = 1.0 / (3.0 * kDelta * kDelta);
-constexpr double kLineOffset = 4.0 / 29.0;
-
-// The cube root of t in [kKnee, 1.1] to some 10^-15: brought by factors of 8 into
+// The cube root of t in [kLabKnee, 1.1] to some 10^-15: brought by factors of 8 into
 // [0.1375, 1.1], a cubic through cbrt at the Chebyshev nodes of that span (within 1.3 %), then
 // two steps of Halley's iteration. Without branches, so that a loop of them runs in vectors.
 inline double cubeRootAboveKnee(double t) {
@@ -124,9 +118,9 @@ inline double RowScan::scaledSquared(const ScaledPlanes& p, std::size_t i,
     const double rootX = p.gx[i] * scaleRoot;
     const double rootY = p.gy[i] * scaleRoot;
     const double rootZ = p.gz[i] * scaleRoot;
-    const double fx = x > kKnee ? rootX : x * kLineSlope + kLineOffset;
-    const double fy = yy > kKnee ? rootY : yy * kLineSlope + kLineOffset;
-    const double fz = z > kKnee ? rootZ : z * kLineSlope + kLineOffset;
+    const double fx = x > kLabKnee ? rootX : x * kLabLineSlope + kLabLineOffset;
+    const double fy = yy > kLabKnee ? rootY : yy * kLabLineSlope + kLabLineOffset;
+    const double fz = z > kLabKnee ? rootZ : z * kLabLineSlope + kLabLineOffset;
     const bool scaled = p.luminance[i] > dimmedFrom;
     const double rl = scaled ? 116.0 * fy - 16.0 : p.l[i];
     const double ra = scaled ? 500.0 * (fx - fy) : p.a[i];
@@ -148,7 +142,7 @@ inline double RowScan::clippedSquared(const ClippedPlanes& p, std::size_t i,
     for (int c = 0; c < 3; ++c) {
         const double t = p.m[c][0] * lr + p.m[c][1] * lg + p.m[c][2] * lb;
         const double root = cubeRootAboveKnee(t);
-        f[c] = t > kKnee ? root : t * kLineSlope + kLineOffset;
+        f[c] = t > kLabKnee ? root : t * kLabLineSlope + kLabLineOffset;
     }
     return squaredDistance(colour.lab, f[0], f[1], f[2]);
 }

@@ -274,17 +274,23 @@ TEST(MapAnswer, ScanIsWithinItsTolerance) {
 // The map's search, which works most distances out only roughly, answers every colour as the
 // straightforward search of every row does: the same places, distances and flags, in each
 // comparison, within limits of order and retardation or none, and for pairs with the plate.
-TEST(MapAnswer, SearchAnswersAsTheExhaustiveSearch) {
+// The limits of order and retardation the searches are compared within: none, and each kind.
+struct NamedLimits {
+    const char* name;
+    LookupLimits limits;
+};
+std::vector<NamedLimits> limitCases() {
     LookupLimits orders;
     orders.lowestOrder = 2;
     orders.highestOrder = 3;
     LookupLimits range;
     range.lowestNm = 300.0;
     range.highestNm = 1500.0;
-    const struct {
-        const char* name;
-        LookupLimits limits;
-    } limits[] = {{"no limits", {}}, {"orders 2 to 3", orders}, {"300 to 1500 nm", range}};
+    return {{"no limits", {}}, {"orders 2 to 3", orders}, {"300 to 1500 nm", range}};
+}
+
+TEST(MapAnswer, SearchAnswersAsTheExhaustiveSearch) {
+    const std::vector<NamedLimits> limits = limitCases();
     Optics optics;
     optics.microscope.plateNm = 530.0;
     const PlateCharts plate = plateCharts(ColourMode::srgb, 1, 1, optics);
@@ -378,7 +384,8 @@ TEST(MapAnswer, CellBoundsHoldForEveryKeyOfTheCell) {
                 SCOPED_TRACE(testing::Message() << static_cast<int>(comparison) << " "
                                                 << static_cast<int>(reach) << " " << std::hex
                                                 << corner);
-                const CellRows& cell = cells.cell(corner);
+                EXPECT_EQ(cells.cell(corner), nullptr);  // the first key met
+                const CellRows& cell = *cells.cell(corner);
                 if (cell.rows.empty()) {
                     // Kept nothing: at any brightness, only where every key is too dark to search.
                     EXPECT_EQ(comparison, Comparison::anyBrightness);
@@ -426,27 +433,18 @@ TEST(MapAnswer, CellBoundsHoldForEveryKeyOfTheCell) {
 // rest proved too far) answers as the straightforward search: whole answers bit for bit, and the
 // row and flags of the two-byte table, in each comparison, with and without limits.
 TEST(MapAnswer, CellSearchAnswersAsTheExhaustiveSearch) {
-    LookupLimits orders;
-    orders.lowestOrder = 2;
-    orders.highestOrder = 3;
-    LookupLimits range;
-    range.lowestNm = 300.0;
-    range.highestNm = 1500.0;
-    const struct {
-        const char* name;
-        LookupLimits limits;
-        int crowds;
-    } limits[] = {{"no limits", {}, 30}, {"orders 2 to 3", orders, 6}, {"300 to 1500 nm", range, 6}};
     int differing = 0;
     for (const Comparison comparison :
          {Comparison::asTheyAre, Comparison::dimmed, Comparison::anyBrightness}) {
-        for (const auto& limit : limits) {
+        for (const NamedLimits& limit : limitCases()) {
             SCOPED_TRACE(testing::Message() << static_cast<int>(comparison) << ", " << limit.name);
             MapQuestion question;
             question.limits = limit.limits;
             question.comparison = comparison;
             const MapAnswers answers(rows(), nullptr, question);
-            for (const ColourKey key : crowdedKeys(31 + limit.crowds, limit.crowds, 100)) {
+            // Most keys without limits; fewer within each.
+            const int crowds = limit.limits.lowestOrder == 1 && limit.limits.lowestNm == 0.0 ? 30 : 6;
+            for (const ColourKey key : crowdedKeys(31 + crowds, crowds, 100)) {
                 if (differing >= 10) {
                     return;
                 }
