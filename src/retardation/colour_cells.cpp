@@ -8,6 +8,7 @@
 
 #include "colorimetry/colour_difference.h"
 #include "colorimetry/srgb_space.h"
+#include "retardation/cube_root.h"
 #include "retardation/exposure.h"
 #include "retardation/retardation_lookup.h"
 
@@ -31,7 +32,7 @@ double compressionSlope(double t) {
     if (t <= kLabKnee) {
         return kLabLineSlope;
     }
-    const double root = std::cbrt(t);
+    const double root = cubeRootAboveKnee(t);
     return 1.0 / (3.0 * root * root);
 }
 
@@ -41,9 +42,9 @@ Vector3 ratiosOf(const Vector3& linear) {
 }
 
 Lab labOfRatios(const Vector3& t) {
-    const double fx = labCompression(t[0]);
-    const double fy = labCompression(t[1]);
-    const double fz = labCompression(t[2]);
+    const double fx = fastLabCompression(t[0]);
+    const double fy = fastLabCompression(t[1]);
+    const double fz = fastLabCompression(t[2]);
     return {116.0 * fy - 16.0, 500.0 * (fx - fy), 200.0 * (fy - fz)};
 }
 
@@ -212,8 +213,8 @@ CellRows ColourCells::setUp(std::size_t index) const {
             double fLow[3];
             double fHigh[3];
             for (int c = 0; c < 3; ++c) {
-                fLow[c] = labCompression(tLow[c]);
-                fHigh[c] = labCompression(tHigh[c]);
+                fLow[c] = fastLabCompression(tLow[c]);
+                fHigh[c] = fastLabCompression(tHigh[c]);
             }
             const Lab least{116.0 * fLow[1] - 16.0, 500.0 * (fLow[0] - fHigh[1]),
                             200.0 * (fLow[1] - fHigh[2])};
@@ -258,7 +259,7 @@ CellRows ColourCells::setUp(std::size_t index) const {
     // margin, widened in a dimmed comparison by the most the doubt of a dimmed nearest can add.
     double doubt = 0.0;
     if (comparison == Comparison::dimmed) {
-        const double darkest = 116.0 * labCompression(yLow) - 16.0;
+        const double darkest = 116.0 * fastLabCompression(yLow) - 16.0;
         for (std::size_t i = 0; i < count; ++i) {
             if (least[i] <= nearestMost) {
                 doubt = std::max(doubt, dimmingDoubt_ * (rows.lab[i].l - darkest));

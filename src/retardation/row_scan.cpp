@@ -6,29 +6,11 @@
 #include <limits>
 
 #include "colorimetry/srgb_space.h"
+#include "retardation/cube_root.h"
 #include "retardation/exposure.h"
 
 namespace mavo {
 namespace {
-
-// The cube root of t in [kLabKnee, 1.1] to some 10^-15: brought by factors of 8 into
-// [0.1375, 1.1], a cubic through cbrt at the Chebyshev nodes of that span (within 1.3 %), then
-// two steps of Halley's iteration. Without branches, so that a loop of them runs in vectors.
-inline double cubeRootAboveKnee(double t) {
-    const bool low = t < 0.1375;
-    double x = low ? 8.0 * t : t;
-    double root = low ? 0.5 : 1.0;
-    const bool lower = x < 0.1375;
-    x = lower ? 8.0 * x : x;
-    root = lower ? 0.5 * root : root;
-    double y = 0.36993545942563794 +
-               x * (1.2343684842890172 + x * (-0.9289102437909442 + x * 0.3231314465177088));
-    for (int step = 0; step < 2; ++step) {
-        const double cube = y * y * y;
-        y *= (cube + 2.0 * x) / (2.0 * cube + x);
-    }
-    return y * root;
-}
 
 // The squared ΔE*ab between `target` and the colour of compressed coordinates fx, fy, fz.
 inline double squaredDistance(const Lab& target, double fx, double fy, double fz) {
