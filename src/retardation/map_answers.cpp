@@ -215,6 +215,9 @@ std::optional<PixelAnswer> MapAnswers::cellSearch(ColourKey key, const ScannedCo
         return distances.exact(distances.position(row));
     };
     const double nearest = distanceOf(static_cast<std::size_t>(places.row));
+    if (nearest > distances.known()) {
+        return std::nullopt;  // the cell's reach, cut short, ends before the nearest
+    }
     const bool dimmed = question_.comparison == Comparison::dimmed;
     const double doubt =
         dimmed ? kDimmingDoubt *
