@@ -141,13 +141,56 @@ TEST(MapAnswer, RowsOwnColourFindsTheRow) {
     }
 }
 
+// Keys as a photograph gives them, crowded around a few colours each spread by a camera's noise
+// of σ = 6 levels (so that many keys share each cell of the search's grid): the chart's rows
+// dimmed at random, colours from anywhere in the cube, and dark ones; with as many keys drawn
+// from the whole cube.
+std::vector<ColourKey> crowdedKeys(unsigned seed, int crowds, int perCrowd) {
+    std::mt19937 random(seed);
+    std::normal_distribution<double> noise(0.0, 6.0);
+    std::uniform_real_distribution<double> dimming(0.02, 1.0);
+    const ShareQuantiser quantiser;
+    std::vector<ColourKey> keys = {0x000000, 0xffffff, 0x808080, 0x202020, 0x030303, 0x000001};
+    for (int crowd = 0; crowd < crowds; ++crowd) {
+        double levels[3];
+        if (crowd % 3 == 2) {
+            for (double& level : levels) {
+                level = static_cast<double>(random() % (crowd % 2 == 0 ? 256 : 48));
+            }
+        } else {
+            const Rgb& rgb = rows()[random() % rows().size()].rgb;
+            const double dim = dimming(random);
+            const double row[] = {rgb.r, rgb.g, rgb.b};
+            for (int c = 0; c < 3; ++c) {
+                levels[c] = encodeSrgb(decodeSrgb(row[c]) * dim) * 255.0;
+            }
+        }
+        for (int i = 0; i < perCrowd; ++i) {
+            Vector3 share{};
+            for (int c = 0; c < 3; ++c) {
+                share[c] = decodeSrgb(std::clamp((levels[c] + noise(random)) / 255.0, 0.0, 1.0));
+            }
+            keys.push_back(quantiser.key(share));
+            keys.push_back(random() & 0xffffff);
+        }
+    }
+    return keys;
+}
+
 // Both tables give every thread the answer a fresh search gives (the brief one its row and flags),
-// through a thread's recent answers too, and search each key once.
+// through a thread's recent answers too, and search each key once: keys alone in their cell of the
+// grid and keys crowded in a few.
 TEST(MapAnswer, SharedTablesAnswerAsASearch) {
     std::vector<ColourKey> keys;
     std::mt19937 random(5);
     for (int i = 0; i < 300; ++i) {
         keys.push_back(random() & 0xffffff);
+    }
+    // And keys that share cells of the search's grid, which the threads then set up together.
+    for (const ColourKey key : crowdedKeys(41, 3, 100)) {
+        if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
+            keys.push_back(key);
+        }
     }
     const ComparedRows compared = rowsAsRendered(rows());
     for (const bool brief : {false, true}) {
@@ -323,42 +366,6 @@ TEST(MapAnswer, SearchAnswersAsTheExhaustiveSearch) {
             }
         }
     }
-}
-
-// Keys as a photograph gives them, crowded around a few colours each spread by a camera's noise
-// of σ = 6 levels (so that many keys share each cell of the search's grid): the chart's rows
-// dimmed at random, colours from anywhere in the cube, and dark ones; with as many keys drawn
-// from the whole cube.
-std::vector<ColourKey> crowdedKeys(unsigned seed, int crowds, int perCrowd) {
-    std::mt19937 random(seed);
-    std::normal_distribution<double> noise(0.0, 6.0);
-    std::uniform_real_distribution<double> dimming(0.02, 1.0);
-    const ShareQuantiser quantiser;
-    std::vector<ColourKey> keys = {0x000000, 0xffffff, 0x808080, 0x202020, 0x030303, 0x000001};
-    for (int crowd = 0; crowd < crowds; ++crowd) {
-        double levels[3];
-        if (crowd % 3 == 2) {
-            for (double& level : levels) {
-                level = static_cast<double>(random() % (crowd % 2 == 0 ? 256 : 48));
-            }
-        } else {
-            const Rgb& rgb = rows()[random() % rows().size()].rgb;
-            const double dim = dimming(random);
-            const double row[] = {rgb.r, rgb.g, rgb.b};
-            for (int c = 0; c < 3; ++c) {
-                levels[c] = encodeSrgb(decodeSrgb(row[c]) * dim) * 255.0;
-            }
-        }
-        for (int i = 0; i < perCrowd; ++i) {
-            Vector3 share{};
-            for (int c = 0; c < 3; ++c) {
-                share[c] = decodeSrgb(std::clamp((levels[c] + noise(random)) / 255.0, 0.0, 1.0));
-            }
-            keys.push_back(quantiser.key(share));
-            keys.push_back(random() & 0xffffff);
-        }
-    }
-    return keys;
 }
 
 // What a cell of the colour cube keeps holds for every key of it: each row it leaves out is
