@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "colorimetry/srgb_space.h"
@@ -19,6 +20,26 @@ namespace {
 const std::vector<ChartRow>& chart() {
     static const std::vector<ChartRow> rows = computeChartRows(ColourMode::srgb, 1, 1);
     return rows;
+}
+
+// The key of a row's colour dimmed by `dim` and shaken by `noise` (in levels) in each channel.
+ColourKey seenKey(const Rgb& rgb, double dim, std::normal_distribution<double>& noise,
+                  std::mt19937& random, const ShareQuantiser& quantiser) {
+    const double levels[] = {rgb.r, rgb.g, rgb.b};
+    Vector3 share{};
+    for (int c = 0; c < 3; ++c) {
+        share[c] = decodeSrgb(std::clamp(
+            (encodeSrgb(decodeSrgb(levels[c]) * dim) * 255.0 + noise(random)) / 255.0, 0.0, 1.0));
+    }
+    return quantiser.key(share);
+}
+
+// Each key once, in random order.
+std::vector<ColourKey> distinctShuffled(std::vector<ColourKey> found, std::mt19937& random) {
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    std::shuffle(found.begin(), found.end(), random);
+    return found;
 }
 
 std::vector<ColourKey> keys(unsigned seed) {
@@ -34,19 +55,9 @@ std::vector<ColourKey> keys(unsigned seed) {
         }
         const Rgb& rgb = chart()[random() % chart().size()].rgb;
         const double dim = dimming(random);
-        const double levels[] = {rgb.r, rgb.g, rgb.b};
-        Vector3 share{};
-        for (int c = 0; c < 3; ++c) {
-            share[c] = decodeSrgb(std::clamp(
-                (encodeSrgb(decodeSrgb(levels[c]) * dim) * 255.0 + noise(random)) / 255.0, 0.0,
-                1.0));
-        }
-        found.push_back(quantiser.key(share));
+        found.push_back(seenKey(rgb, dim, noise, random, quantiser));
     }
-    std::sort(found.begin(), found.end());
-    found.erase(std::unique(found.begin(), found.end()), found.end());
-    std::shuffle(found.begin(), found.end(), random);
-    return found;
+    return distinctShuffled(std::move(found), random);
 }
 
 // state.range(0): the comparison; range(1): 1 the map's search, 0 the straightforward one;
@@ -106,21 +117,11 @@ std::vector<ColourKey> crowdedKeys() {
     for (int crowd = 0; crowd < 100; ++crowd) {
         const Rgb& rgb = chart()[random() % chart().size()].rgb;
         const double dim = dimming(random);
-        const double levels[] = {rgb.r, rgb.g, rgb.b};
         for (int i = 0; i < 4000; ++i) {
-            Vector3 share{};
-            for (int c = 0; c < 3; ++c) {
-                share[c] = decodeSrgb(std::clamp(
-                    (encodeSrgb(decodeSrgb(levels[c]) * dim) * 255.0 + noise(random)) / 255.0,
-                    0.0, 1.0));
-            }
-            found.push_back(quantiser.key(share));
+            found.push_back(seenKey(rgb, dim, noise, random, quantiser));
         }
     }
-    std::sort(found.begin(), found.end());
-    found.erase(std::unique(found.begin(), found.end()), found.end());
-    std::shuffle(found.begin(), found.end(), random);
-    return found;
+    return distinctShuffled(std::move(found), random);
 }
 
 // state.range(0): the comparison; range(1): 0 the straightforward search, 1 the map's search of
