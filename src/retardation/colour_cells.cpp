@@ -17,7 +17,7 @@ namespace {
 
 // Far above the rounding of the bounds' few operations and the scan's tolerance at the centre.
 constexpr double kBoundSlack = 1e-4;
-// A cell lists at most this many rows, the nearest first (its reach shrinks to keep them); the few
+// A cell lists at most this many rows, least bound first (its reach shrinks to keep them); the few
 // keys that would need more are searched over every row.
 constexpr std::size_t kMostCellRows = 192;
 // The most the lists of one grid's cells take (a row is four bytes); a cell that would pass it

@@ -1,10 +1,11 @@
 // A coarse grid over the cube of colour keys, each cell keeping only the rows that can still
-// matter to an answer of one of its keys. A cell is set up the first time one of its keys is
+// matter to an answer of one of its keys. A cell is set up the second time one of its keys is
 // searched: every row's distance from the cell's centre, and a bound, proved for every key of the
-// cell, on how far a row's distance can move from there (the key's CIELAB moves by at most the
-// cell's reach through the mean value theorem; a row brought to a key's luminance moves
-// monotonically, coordinate by coordinate, with the scale). A row whose least distance over the
-// cell exceeds the cell's reach is farther than that from every key of the cell.
+// cell, on how far a row's distance can move from there (the key's CIELAB moves from the centre's
+// by at most its gradient, bounded over the cell, times the cell's half widths: the mean value
+// theorem; a row brought to a key's luminance moves monotonically, coordinate by coordinate, with
+// the scale). A row whose least distance over the cell exceeds the cell's reach is farther than
+// that from every key of the cell.
 #pragma once
 
 #include <atomic>
@@ -73,8 +74,8 @@ private:
     double dimmingDoubt_;
     CellReach reach_;
     // Per row: XYZ over the white's, the least of them, the reciprocal cube root of the luminance,
-    // and |(116 gy, 500 (gx - gy), 200 (gy - gz))|
-    // of their cube roots g: how CIELAB moves with the cube root of a scale above the knee.
+    // and |(116 gy, 500 (gx - gy), 200 (gy - gz))| of their cube roots g, how far CIELAB moves
+    // per unit of the cube root of a scale above the knee.
     std::vector<Vector3> ratio_;
     std::vector<double> leastRatio_;
     std::vector<double> inverseRoot_;  // 1 / cbrt(luminance)
