@@ -219,10 +219,8 @@ std::optional<PixelAnswer> MapAnswers::cellSearch(ColourKey key, const ScannedCo
         return std::nullopt;  // the cell's reach, cut short, ends before the nearest
     }
     const bool dimmed = question_.comparison == Comparison::dimmed;
-    const double doubt =
-        dimmed ? kDimmingDoubt *
-                     std::max(0.0, plain_.lab[static_cast<std::size_t>(places.row)].l - colour.lab.l)
-               : 0.0;
+    const double lost = plain_.lab[static_cast<std::size_t>(places.row)].l - colour.lab.l;
+    const double doubt = dimmed ? kDimmingDoubt * std::max(0.0, lost) : 0.0;
     const double fits = dimmed ? kLowerBoundDeltaE : 0.0;
     // Known ever farther beyond the nearest (twice as far each time) until another order's place
     // is found within what is known, up to where the answer's rules look, then the whole cell.

@@ -450,7 +450,8 @@ TEST(MapAnswer, CellSearchAnswersAsTheExhaustiveSearch) {
             question.comparison = comparison;
             const MapAnswers answers(rows(), nullptr, question);
             // Most keys without limits; fewer within each.
-            const int crowds = limit.limits.lowestOrder == 1 && limit.limits.lowestNm == 0.0 ? 30 : 6;
+            const bool unlimited = limit.limits.lowestOrder == 1 && limit.limits.lowestNm == 0.0;
+            const int crowds = unlimited ? 30 : 6;
             for (const ColourKey key : crowdedKeys(31 + crowds, crowds, 100)) {
                 if (differing >= 10) {
                     return;
