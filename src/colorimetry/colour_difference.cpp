@@ -7,18 +7,12 @@
 
 namespace mavo {
 
-namespace {
-
-// The CIELAB compression: a cube root, with a linear piece near black.
 double labCompression(double ratio) {
-    constexpr double kDelta = 6.0 / 29.0;
-    if (ratio > kDelta * kDelta * kDelta) {
+    if (ratio > kLabKnee) {
         return std::cbrt(ratio);
     }
-    return ratio / (3.0 * kDelta * kDelta) + 4.0 / 29.0;
+    return ratio / (3.0 * kLabDelta * kLabDelta) + 4.0 / 29.0;
 }
-
-}  // namespace
 
 Vector3 linearFromSrgb(const Rgb8& colour) {
     return {decodeSrgb(colour.red / 255.0), decodeSrgb(colour.green / 255.0),

@@ -17,6 +17,14 @@ Vector3 linearFromSrgb(const Rgb8& colour);
 // The luminance Y of linear sRGB, 1 for the sRGB white.
 double luminanceOfLinearSrgb(const Vector3& linear);
 
+// CIELAB's compression of a ratio to the white, t: its cube root above the knee δ³ (δ = 6/29),
+// the line t / (3 δ²) + 4/29 below it.
+constexpr double kLabDelta = 6.0 / 29.0;
+constexpr double kLabKnee = kLabDelta * kLabDelta * kLabDelta;
+constexpr double kLabLineSlope = 1.0 / (3.0 * kLabDelta * kLabDelta);
+constexpr double kLabLineOffset = 4.0 / 29.0;
+double labCompression(double ratio);
+
 // CIE 015 L*, a*, b* of CIE XYZ relative to `white` (both on the same scale).
 Lab labFromXyz(const Vector3& xyz, const Vector3& white);
 

@@ -151,11 +151,10 @@ MapAnswers::MapAnswers(const std::vector<ChartRow>& rows, const PlateCharts* pla
     : plain_(rowsAsShown(rows)),
       plainScan_(plain_, question.limits, question.comparison),
       question_(question) {
-    std::vector<int> orders;
     for (double nm : plain_.retardationNm) {
-        orders.push_back(interferenceOrder(nm));
+        order_.push_back(interferenceOrder(nm));
     }
-    orderRuns_ = orderRuns(orders);
+    orderRuns_ = orderRuns(order_);
     if (plate != nullptr) {
         withPlate_ = std::make_unique<PlateRows>(
             PlateRows{rowsAsShown(plate->adding), rowsAsShown(plate->subtracting)});
@@ -164,6 +163,10 @@ MapAnswers::MapAnswers(const std::vector<ChartRow>& rows, const PlateCharts* pla
                        RowScan(withPlate_->subtracting, question.limits, question.comparison)});
     } else {
         briefs_ = std::make_unique<std::atomic<std::uint16_t>[]>(std::size_t{1} << 24);
+        wholeCells_ = std::make_unique<ColourCells>(plainScan_, orderRuns_, question.marginDeltaE,
+                                                    kDimmingDoubt, CellReach::whole);
+        briefCells_ = std::make_unique<ColourCells>(plainScan_, orderRuns_, question.marginDeltaE,
+                                                    kDimmingDoubt, CellReach::rowAndFlags);
     }
 }
 
@@ -171,7 +174,7 @@ PixelAnswer MapAnswers::brief(ColourKey plain) const {
     std::atomic<std::uint16_t>& slot = briefs_[plain & 0xffffff];
     std::uint16_t value = slot.load(std::memory_order_relaxed);
     if (value == 0) {
-        const std::uint16_t known = packBrief(search(plain));
+        const std::uint16_t known = packBrief(search(plain, CellReach::rowAndFlags));
         // Counted by the thread that fills the slot; one that searched the same key meanwhile
         // found the same.
         if (slot.compare_exchange_strong(value, known, std::memory_order_relaxed)) {
@@ -182,13 +185,114 @@ PixelAnswer MapAnswers::brief(ColourKey plain) const {
     return unpackBrief(value);
 }
 
-PixelAnswer MapAnswers::search(std::uint64_t key) const {
+std::optional<PixelAnswer> MapAnswers::cellSearch(ColourKey key, const ScannedColour& colour,
+                                                  CellReach reach) const {
+    const ColourCells& cells = reach == CellReach::whole ? *wholeCells_ : *briefCells_;
+    const CellRows* const known = cells.cell(key);
+    if (known == nullptr || known->rows.empty()) {
+        return std::nullopt;
+    }
+    const CellRows& cell = *known;
+    CellDistances distances(plainScan_, colour, cell);
+    // First the rows that may be the nearest, least bound first until the next cannot be nearer
+    // than the nearest so far; then as far beyond it as the answer's rules look; then (where
+    // another order's place is still farther) every row of the cell.
+    const double nearestMost = std::min(distances.nearestMost(), cell.reach);
+    double roughNearest = std::numeric_limits<double>::infinity();
+    for (bool complete = false; !complete;) {
+        const std::size_t from = distances.size();
+        complete = distances.extendTo(
+            std::min(nearestMost, roughNearest + 2.0 * distances.tolerance()), 8);
+        for (std::size_t p = from; p < distances.size(); ++p) {
+            roughNearest = std::min(roughNearest, distances.approximate(p));
+        }
+    }
+    Places places;
+    places.row = cellNearest(distances);
+    if (places.row < 0) {
+        return std::nullopt;
+    }
+    const auto distanceOf = [&](std::size_t row) {
+        return distances.exact(distances.position(row));
+    };
+    const double nearest = distanceOf(static_cast<std::size_t>(places.row));
+    if (nearest > distances.known()) {
+        return std::nullopt;  // the cell's reach, cut short, ends before the nearest
+    }
+    const bool dimmed = question_.comparison == Comparison::dimmed;
+    const double lost = plain_.lab[static_cast<std::size_t>(places.row)].l - colour.lab.l;
+    const double doubt = dimmed ? kDimmingDoubt * std::max(0.0, lost) : 0.0;
+    const double fits = dimmed ? kLowerBoundDeltaE : 0.0;
+    // Known ever farther beyond the nearest (twice as far each time) until another order's place
+    // is found within what is known, up to where the answer's rules look, then the whole cell.
+    const double rulesLook = std::max(fits, question_.marginDeltaE + doubt) + kCellFlagSlack;
+    bool settled = false;
+    for (double extra = std::max(fits, 2.0) + kCellFlagSlack;; extra *= 2.0) {
+        const double bound =
+            std::min(cell.reach, extra < rulesLook         ? nearest + extra
+                                 : extra < 2.0 * rulesLook ? nearest + rulesLook
+                                                           : cell.reach);
+        const double knownBefore = distances.known();
+        distances.extendTo(bound);
+        if (distances.known() == knownBefore && bound < cell.reach) {
+            continue;  // nothing more known (the first bound reached from the nearest's search)
+        }
+        places.otherRow = cellOtherPlace(distances, places.row, order_);
+        // leastFittingRow looks this far beyond the nearest, at rows that must be known.
+        const bool fitsKnown = nearest + fits <= distances.known();
+        if (fitsKnown && places.otherRow >= 0 &&
+            distanceOf(static_cast<std::size_t>(places.otherRow)) <= distances.known()) {
+            settled = true;
+            break;
+        }
+        // The place of another order lies beyond, or there is none: unknown, but not within the
+        // margin of the nearest, widened by the doubt, if what is known leaves room for them.
+        if (fitsKnown && reach == CellReach::rowAndFlags &&
+            distances.known() - nearest >= question_.marginDeltaE + doubt + kCellFlagSlack) {
+            places.otherRow = -1;
+            settled = true;
+            break;
+        }
+        if (bound >= cell.reach) {
+            break;
+        }
+    }
+    if (!settled) {
+        return std::nullopt;
+    }
+    PixelAnswer answer = answerOfPlaces(
+        places.row, nearest, places.otherRow,
+        places.otherRow >= 0 ? distanceOf(static_cast<std::size_t>(places.otherRow)) : NAN,
+        question_.marginDeltaE);
+    if (dimmed) {
+        answer = dimmedAnswer(
+            answer, plain_, colour.linear, question_.marginDeltaE,
+            [&](std::size_t row, double bound) {
+                const std::size_t position = distances.position(row);
+                return position < distances.size() && distances.atMost(position, bound);
+            },
+            distanceOf);
+    }
+    return answer;
+}
+
+PixelAnswer MapAnswers::search(std::uint64_t key, CellReach reach) const {
     const KeyColours keys = keyColours(key, pairs());
     if (unanswered(keys, question_.comparison)) {
         return darkAnswer();
     }
     const bool dark = keys.dark;
     const ScannedColour plainColour(linearOfKey(keys.plain));
+    if (!withPlate_) {
+        if (std::optional<PixelAnswer> answer = cellSearch(keys.plain, plainColour, reach)) {
+            if (question_.comparison == Comparison::dimmed) {
+                *answer = firstOrderGreyAnswer(*answer, plain_, question_.limits,
+                                               question_.greys, plainColour.linear);
+            }
+            answer->flags |= dark ? kDarkPixel : 0u;
+            return *answer;
+        }
+    }
     const ScannedDistances plain(plainScan_, plainColour);
     if (!withPlate_) {
         const Places places = nearestPlaces(plain, orderRuns_);
@@ -283,7 +387,7 @@ PixelAnswer MapAnswers::cached(std::uint64_t key) const {
         }
     }
     // Searched outside the lock, so that other colours of the shard are not held up.
-    const PixelAnswer answer = search(key);
+    const PixelAnswer answer = search(key, CellReach::whole);
     const std::lock_guard<std::mutex> hold(shard.lock);
     shard.answers.emplace(key, answer);
     return answer;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "colorimetry/interference.h"
+#include "retardation/colour_cells.h"
 #include "retardation/lookup_answer.h"
 #include "retardation/pixel_answer.h"
 #include "retardation/pixel_calibration.h"
@@ -81,7 +82,11 @@ private:
         RowScan adding;
         RowScan subtracting;
     };
-    PixelAnswer search(std::uint64_t key) const;
+    // `reach`: what of the answer is needed, all of it or the row and flags alone.
+    PixelAnswer search(std::uint64_t key, CellReach reach) const;
+    // The answer of a single colour from its cell's rows, where they are proved enough.
+    std::optional<PixelAnswer> cellSearch(ColourKey key, const ScannedColour& colour,
+                                          CellReach reach) const;
     PixelAnswer exhaustiveSearch(std::uint64_t key) const;
     PixelAnswer cached(std::uint64_t key) const;
 
@@ -93,6 +98,10 @@ private:
     ComparedRows plain_;
     RowScan plainScan_;
     std::vector<OrderRun> orderRuns_;  // the rows of each interference order
+    std::vector<int> order_;           // each row's
+    // For single colours, the cells for whole answers and for the row and flags alone.
+    std::unique_ptr<ColourCells> wholeCells_;
+    std::unique_ptr<ColourCells> briefCells_;
     std::unique_ptr<PlateRows> withPlate_;
     std::unique_ptr<PlateScans> plateScans_;
     MapQuestion question_;

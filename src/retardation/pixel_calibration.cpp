@@ -69,8 +69,14 @@ bool Calibration::clipped(const unsigned* levels) const {
 }
 
 Vector3 linearOfKey(ColourKey key) {
-    return {decodeSrgb(((key >> 16) & 0xff) / 255.0), decodeSrgb(((key >> 8) & 0xff) / 255.0),
-            decodeSrgb((key & 0xff) / 255.0)};
+    static const std::array<double, 256> linear = [] {
+        std::array<double, 256> levels{};
+        for (std::size_t level = 0; level < levels.size(); ++level) {
+            levels[level] = decodeSrgb(level / 255.0);
+        }
+        return levels;
+    }();
+    return {linear[(key >> 16) & 0xff], linear[(key >> 8) & 0xff], linear[key & 0xff]};
 }
 
 }  // namespace mavo

@@ -19,11 +19,11 @@ class BoundedDistances {
 public:
     // The approximations are left for the derived class to fill.
     BoundedDistances(std::size_t rows, double tolerance)
-        : squared_(new double[rows]), size_(rows), tolerance_(tolerance) {}
+        : owned_(new double[rows]), squared_(owned_.get()), size_(rows), tolerance_(tolerance) {}
     virtual ~BoundedDistances() = default;
     std::size_t size() const { return size_; }
     double approximate(std::size_t row) const { return std::sqrt(squared_[row]); }
-    const double* squaredApproximations() const { return squared_.get(); }
+    const double* squaredApproximations() const { return squared_; }
     double tolerance() const { return tolerance_; }
     virtual double exact(std::size_t row) const = 0;
 
@@ -32,7 +32,15 @@ public:
     bool atMost(std::size_t row, double bound) const;
 
 protected:
-    std::unique_ptr<double[]> squared_;
+    // The approximations kept in `storage` (room for `rows`), which the derived class owns.
+    BoundedDistances(std::size_t rows, double tolerance, double* storage)
+        : squared_(storage), size_(rows), tolerance_(tolerance) {}
+    // For a derived class that fills its approximations a few at a time, within the `rows` it
+    // was made for.
+    void setSize(std::size_t rows) { size_ = rows; }
+
+    std::unique_ptr<double[]> owned_;
+    double* squared_;
 
 private:
     std::size_t size_;

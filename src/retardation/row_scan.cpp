@@ -6,35 +6,11 @@
 #include <limits>
 
 #include "colorimetry/srgb_space.h"
+#include "retardation/cube_root.h"
 #include "retardation/exposure.h"
 
 namespace mavo {
 namespace {
-
-// CIELAB's compression below its knee is the line t / (3 δ²) + 4/29, δ = 6/29.
-constexpr double kDelta = 6.0 / 29.0;
-constexpr double kKnee = kDelta * kDelta * kDelta;
-constexpr double kLineSlope = 1.0 / (3.0 * kDelta * kDelta);
-constexpr double kLineOffset = 4.0 / 29.0;
-
-// The cube root of t in [kKnee, 1.1] to some 10^-15: brought by factors of 8 into
-// [0.1375, 1.1], a cubic through cbrt at the Chebyshev nodes of that span (within 1.3 %), then
-// two steps of Halley's iteration. Without branches, so that a loop of them runs in vectors.
-inline double cubeRootAboveKnee(double t) {
-    const bool low = t < 0.1375;
-    double x = low ? 8.0 * t : t;
-    double root = low ? 0.5 : 1.0;
-    const bool lower = x < 0.1375;
-    x = lower ? 8.0 * x : x;
-    root = lower ? 0.5 * root : root;
-    double y = 0.36993545942563794 +
-               x * (1.2343684842890172 + x * (-0.9289102437909442 + x * 0.3231314465177088));
-    for (int step = 0; step < 2; ++step) {
-        const double cube = y * y * y;
-        y *= (cube + 2.0 * x) / (2.0 * cube + x);
-    }
-    return y * root;
-}
 
 // The squared ΔE*ab between `target` and the colour of compressed coordinates fx, fy, fz.
 inline double squaredDistance(const Lab& target, double fx, double fy, double fz) {
@@ -44,7 +20,114 @@ inline double squaredDistance(const Lab& target, double fx, double fy, double fz
     return dl * dl + da * da + db * db;
 }
 
+// Whether a row that clips from luminance `clipsFrom` is worked out clipped for `colour`.
+inline bool clipsAt(double clipsFrom, const ScannedColour& colour) {
+    return clipsFrom <= colour.luminance * (1.0 + 1e-9);
+}
+
+// The squared distance of a row taken as it is.
+inline double asTheyAreSquared(const double* __restrict l, const double* __restrict a,
+                               const double* __restrict b, const double* __restrict apart,
+                               std::size_t i, const Lab& target) {
+    const double dl = target.l - l[i];
+    const double da = target.a - a[i];
+    const double db = target.b - b[i];
+    return dl * dl + da * da + db * db + apart[i];
+}
+
 }  // namespace
+
+// The planes a row brought to a colour's luminance is worked out from.
+struct RowScan::ScaledPlanes {
+    const double* __restrict l;
+    const double* __restrict a;
+    const double* __restrict b;
+    const double* __restrict apart;
+    const double* __restrict luminance;
+    const double* __restrict inverse;
+    const double* __restrict inverseRoot;
+    const double* __restrict tx;
+    const double* __restrict ty;
+    const double* __restrict tz;
+    const double* __restrict gx;
+    const double* __restrict gy;
+    const double* __restrict gz;
+};
+
+// And those of a row whose light clips there.
+struct RowScan::ClippedPlanes {
+    double m[3][3];  // linear sRGB to XYZ over the white's
+    const double* __restrict inverse;
+    const double* __restrict red;
+    const double* __restrict green;
+    const double* __restrict blue;
+};
+
+RowScan::ScaledPlanes RowScan::scaledPlanes() const {
+    return {lab_[0].data(),        lab_[1].data(),   lab_[2].data(),   apart_.data(),
+            luminance_.data(),     inverseLuminance_.data(),           inverseLuminanceRoot_.data(),
+            ratio_[0].data(),      ratio_[1].data(), ratio_[2].data(), cubeRoot_[0].data(),
+            cubeRoot_[1].data(),   cubeRoot_[2].data()};
+}
+
+RowScan::ClippedPlanes RowScan::clippedPlanes() const {
+    ClippedPlanes planes{{}, inverseLuminance_.data(), linear_[0].data(), linear_[1].data(),
+                         linear_[2].data()};
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            planes.m[r][c] = linearSrgbToXyz[r][c] / srgbWhite[r];
+        }
+    }
+    return planes;
+}
+
+// Rows brighter than this are brought to the colour's luminance.
+double RowScan::dimmedFromOf(const ScannedColour& colour) const {
+    return comparison_ == Comparison::anyBrightness ? -std::numeric_limits<double>::infinity()
+                                                    : colour.luminance;
+}
+
+// Row i brought to the colour's luminance where it is brighter than `dimmedFrom`. Everything is
+// loaded and worked out on both sides of each choice, so that in a loop the choices are blends of
+// vectors.
+inline double RowScan::scaledSquared(const ScaledPlanes& p, std::size_t i,
+                                     const ScannedColour& colour, double dimmedFrom) {
+    const double scale = colour.luminance * p.inverse[i];
+    const double scaleRoot = colour.luminanceCubeRoot * p.inverseRoot[i];
+    const double x = p.tx[i] * scale;
+    const double yy = p.ty[i] * scale;
+    const double z = p.tz[i] * scale;
+    const double rootX = p.gx[i] * scaleRoot;
+    const double rootY = p.gy[i] * scaleRoot;
+    const double rootZ = p.gz[i] * scaleRoot;
+    const double fx = x > kLabKnee ? rootX : x * kLabLineSlope + kLabLineOffset;
+    const double fy = yy > kLabKnee ? rootY : yy * kLabLineSlope + kLabLineOffset;
+    const double fz = z > kLabKnee ? rootZ : z * kLabLineSlope + kLabLineOffset;
+    const bool scaled = p.luminance[i] > dimmedFrom;
+    const double rl = scaled ? 116.0 * fy - 16.0 : p.l[i];
+    const double ra = scaled ? 500.0 * (fx - fy) : p.a[i];
+    const double rb = scaled ? 200.0 * (fy - fz) : p.b[i];
+    const double dl = colour.lab.l - rl;
+    const double da = colour.lab.a - ra;
+    const double db = colour.lab.b - rb;
+    return dl * dl + da * da + db * db + p.apart[i];
+}
+
+// Row i at the colour's luminance with each channel clipped at full scale.
+inline double RowScan::clippedSquared(const ClippedPlanes& p, std::size_t i,
+                                      const ScannedColour& colour) {
+    const double scale = colour.luminance * p.inverse[i];
+    const double lr = std::min(1.0, p.red[i] * scale);
+    const double lg = std::min(1.0, p.green[i] * scale);
+    const double lb = std::min(1.0, p.blue[i] * scale);
+    double f[3];
+    for (int c = 0; c < 3; ++c) {
+        const double t = p.m[c][0] * lr + p.m[c][1] * lg + p.m[c][2] * lb;
+        const double root = cubeRootAboveKnee(t);
+        f[c] = t > kLabKnee ? root : t * kLabLineSlope + kLabLineOffset;
+    }
+    return squaredDistance(colour.lab, f[0], f[1], f[2]);
+}
 
 ScannedColour::ScannedColour(const Vector3& linearColour)
     : linear(linearColour),
@@ -87,8 +170,10 @@ RowScan::RowScan(const ComparedRows& rows, const LookupLimits& limits, Compariso
     };
     std::sort(byClipping_.begin(), byClipping_.end(),
               [&](std::size_t a, std::size_t b) { return clipsFrom(a) < clipsFrom(b); });
+    clipsFrom_.assign(count, std::numeric_limits<double>::infinity());
     for (std::size_t i : byClipping_) {
         clipping_.push_back(clipsFrom(i));
+        clipsFrom_[i] = clipping_.back();
     }
 }
 
@@ -108,35 +193,15 @@ void RowScan::scan(const ScannedColour& colour, double* squared) const {
 __attribute__((target_clones("avx2", "default"))) void RowScan::scanClipped(
     const ScannedColour& colour, double* __restrict squared) const {
     std::size_t clipped = 0;
-    while (clipped < clipping_.size() && clipping_[clipped] <= colour.luminance * (1.0 + 1e-9)) {
+    while (clipped < clipping_.size() && clipsAt(clipping_[clipped], colour)) {
         ++clipped;
     }
     const std::size_t* __restrict rows = byClipping_.data();
-    const double* __restrict inverse = inverseLuminance_.data();
-    const double* __restrict red = linear_[0].data();
-    const double* __restrict green = linear_[1].data();
-    const double* __restrict blue = linear_[2].data();
-    const Lab target = colour.lab;
-    const double y = colour.luminance;
-    double m[3][3];
-    for (int r = 0; r < 3; ++r) {
-        for (int c = 0; c < 3; ++c) {
-            m[r][c] = linearSrgbToXyz[r][c] / srgbWhite[r];
-        }
-    }
+    const ClippedPlanes planes = clippedPlanes();
+#pragma GCC ivdep
     for (std::size_t k = 0; k < clipped; ++k) {
         const std::size_t i = rows[k];
-        const double scale = y * inverse[i];
-        const double lr = std::min(1.0, red[i] * scale);
-        const double lg = std::min(1.0, green[i] * scale);
-        const double lb = std::min(1.0, blue[i] * scale);
-        double f[3];
-        for (int c = 0; c < 3; ++c) {
-            const double t = m[c][0] * lr + m[c][1] * lg + m[c][2] * lb;
-            const double root = cubeRootAboveKnee(t);
-            f[c] = t > kKnee ? root : t * kLineSlope + kLineOffset;
-        }
-        squared[i] = squaredDistance(target, f[0], f[1], f[2]);
+        squared[i] = clippedSquared(planes, i, colour);
     }
 }
 
@@ -149,10 +214,7 @@ __attribute__((target_clones("avx2", "default"))) void RowScan::scanAsTheyAre(
     const double* __restrict apart = apart_.data();
     const Lab target = colour.lab;
     for (std::size_t i = 0; i < count; ++i) {
-        const double dl = target.l - l[i];
-        const double da = target.a - a[i];
-        const double db = target.b - b[i];
-        squared[i] = dl * dl + da * da + db * db + apart[i];
+        squared[i] = asTheyAreSquared(l, a, b, apart, i, target);
     }
 }
 
@@ -161,50 +223,41 @@ __attribute__((target_clones("avx2", "default"))) void RowScan::scanAsTheyAre(
 __attribute__((target_clones("avx2", "default"))) void RowScan::scanScaled(
     const ScannedColour& colour, double* __restrict squared) const {
     const std::size_t count = size();
-    const double* __restrict l = lab_[0].data();
-    const double* __restrict a = lab_[1].data();
-    const double* __restrict b = lab_[2].data();
-    const double* __restrict apart = apart_.data();
-    const double* __restrict luminance = luminance_.data();
-    const double* __restrict inverse = inverseLuminance_.data();
-    const double* __restrict inverseRoot = inverseLuminanceRoot_.data();
-    const double* __restrict tx = ratio_[0].data();
-    const double* __restrict ty = ratio_[1].data();
-    const double* __restrict tz = ratio_[2].data();
-    const double* __restrict gx = cubeRoot_[0].data();
-    const double* __restrict gy = cubeRoot_[1].data();
-    const double* __restrict gz = cubeRoot_[2].data();
-    const Lab target = colour.lab;
-    const double y = colour.luminance;
-    const double root = colour.luminanceCubeRoot;
-    // Rows brighter than this are brought to the colour's luminance.
-    const double dimmedFrom =
-        comparison_ == Comparison::anyBrightness ? -std::numeric_limits<double>::infinity() : y;
+    const ScaledPlanes planes = scaledPlanes();
+    const double dimmedFrom = dimmedFromOf(colour);
+    // The planes are only read, `squared` only written.
+#pragma GCC ivdep
     for (std::size_t i = 0; i < count; ++i) {
-        // Everything loaded and worked out on both sides of each choice, so that the choices are
-        // blends of vectors.
-        const double scale = y * inverse[i];
-        const double scaleRoot = root * inverseRoot[i];
-        const double x = tx[i] * scale;
-        const double yy = ty[i] * scale;
-        const double z = tz[i] * scale;
-        const double rootX = gx[i] * scaleRoot;
-        const double rootY = gy[i] * scaleRoot;
-        const double rootZ = gz[i] * scaleRoot;
-        const double fx = x > kKnee ? rootX : x * kLineSlope + kLineOffset;
-        const double fy = yy > kKnee ? rootY : yy * kLineSlope + kLineOffset;
-        const double fz = z > kKnee ? rootZ : z * kLineSlope + kLineOffset;
-        const double rowL = l[i];
-        const double rowA = a[i];
-        const double rowB = b[i];
-        const bool scaled = luminance[i] > dimmedFrom;
-        const double rl = scaled ? 116.0 * fy - 16.0 : rowL;
-        const double ra = scaled ? 500.0 * (fx - fy) : rowA;
-        const double rb = scaled ? 200.0 * (fy - fz) : rowB;
-        const double dl = target.l - rl;
-        const double da = target.a - ra;
-        const double db = target.b - rb;
-        squared[i] = dl * dl + da * da + db * db + apart[i];
+        squared[i] = scaledSquared(planes, i, colour, dimmedFrom);
+    }
+}
+
+__attribute__((target_clones("avx2", "default"))) void RowScan::scanRows(
+    const ScannedColour& colour, const std::uint16_t* __restrict rows, std::size_t count,
+    double* __restrict squared) const {
+    if (comparison_ == Comparison::asTheyAre) {
+        const double* __restrict l = lab_[0].data();
+        const double* __restrict a = lab_[1].data();
+        const double* __restrict b = lab_[2].data();
+        const double* __restrict apart = apart_.data();
+        for (std::size_t k = 0; k < count; ++k) {
+            squared[k] = asTheyAreSquared(l, a, b, apart, rows[k], colour.lab);
+        }
+        return;
+    }
+    const ScaledPlanes scaled = scaledPlanes();
+    const double dimmedFrom = dimmedFromOf(colour);
+#pragma GCC ivdep
+    for (std::size_t k = 0; k < count; ++k) {
+        squared[k] = scaledSquared(scaled, rows[k], colour, dimmedFrom);
+    }
+    if (comparison_ == Comparison::anyBrightness) {
+        const ClippedPlanes clipped = clippedPlanes();
+        for (std::size_t k = 0; k < count; ++k) {
+            if (clipsAt(clipsFrom_[rows[k]], colour)) {
+                squared[k] = clippedSquared(clipped, rows[k], colour);
+            }
+        }
     }
 }
 
@@ -217,7 +270,7 @@ ScannedDistances::ScannedDistances(const RowScan& scan, const ScannedColour& col
       scan_(scan),
       colour_(colour),
       exact_() {
-    scan.scan(colour, squared_.get());
+    scan.scan(colour, squared_);
 }
 
 double ScannedDistances::exact(std::size_t row) const {
@@ -241,7 +294,7 @@ PairDistances::PairDistances(const ScannedDistances& plain, const ScannedDistanc
     const double* __restrict p = plain.squaredApproximations();
     const double* __restrict a = adding.squaredApproximations();
     const double* __restrict s = subtracting.squaredApproximations();
-    double* __restrict pair = squared_.get();
+    double* __restrict pair = squared_;
     for (std::size_t i = 0; i < count; ++i) {
         pair[i] = p[i] + std::min(a[i], s[i]);
     }

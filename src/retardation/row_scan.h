@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -36,10 +37,27 @@ public:
     // Every row's distance from `colour` within kScanTolerance (infinite, exactly, where the row
     // takes no part), squared, into `squared` (size() of them).
     void scan(const ScannedColour& colour, double* squared) const;
+    // The same for `count` rows only, their squared distances into squared[0..count).
+    void scanRows(const ScannedColour& colour, const std::uint16_t* rows, std::size_t count,
+                  double* squared) const;
     // One row's distance as linearRowDistances computes it.
     double exact(const ScannedColour& colour, std::size_t row) const;
+    const ComparedRows& rows() const { return rows_; }
+    Comparison comparison() const { return comparison_; }
+    // At any brightness, the luminance from which on a channel of the row clips; infinite
+    // otherwise.
+    double clipsFrom(std::size_t row) const { return clipsFrom_[row]; }
 
 private:
+    struct ScaledPlanes;
+    struct ClippedPlanes;
+    ScaledPlanes scaledPlanes() const;
+    ClippedPlanes clippedPlanes() const;
+    double dimmedFromOf(const ScannedColour& colour) const;
+    static double scaledSquared(const ScaledPlanes& planes, std::size_t i,
+                                const ScannedColour& colour, double dimmedFrom);
+    static double clippedSquared(const ClippedPlanes& planes, std::size_t i,
+                                 const ScannedColour& colour);
     void scanAsTheyAre(const ScannedColour& colour, double* squared) const;
     void scanScaled(const ScannedColour& colour, double* squared) const;
     void scanClipped(const ScannedColour& colour, double* squared) const;
@@ -62,6 +80,7 @@ private:
     // over its largest channel), least first, with that luminance.
     std::vector<std::size_t> byClipping_;
     std::vector<double> clipping_;
+    std::vector<double> clipsFrom_;  // per row
 };
 
 // One colour's distances from one scan's rows, the exact ones worked out once each.

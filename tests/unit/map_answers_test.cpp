@@ -8,6 +8,9 @@
 #include <thread>
 
 #include "colorimetry/srgb_space.h"
+#include "colorimetry/colour_difference.h"
+#include "retardation/colour_cells.h"
+#include "retardation/exposure.h"
 #include "retardation/map_answers.h"
 #include "retardation/map_statistics.h"
 #include "retardation/retardation_profile.h"
@@ -138,13 +141,56 @@ TEST(MapAnswer, RowsOwnColourFindsTheRow) {
     }
 }
 
+// Keys as a photograph gives them, crowded around a few colours each spread by a camera's noise
+// of σ = 6 levels (so that many keys share each cell of the search's grid): the chart's rows
+// dimmed at random, colours from anywhere in the cube, and dark ones; with as many keys drawn
+// from the whole cube.
+std::vector<ColourKey> crowdedKeys(unsigned seed, int crowds, int perCrowd) {
+    std::mt19937 random(seed);
+    std::normal_distribution<double> noise(0.0, 6.0);
+    std::uniform_real_distribution<double> dimming(0.02, 1.0);
+    const ShareQuantiser quantiser;
+    std::vector<ColourKey> keys = {0x000000, 0xffffff, 0x808080, 0x202020, 0x030303, 0x000001};
+    for (int crowd = 0; crowd < crowds; ++crowd) {
+        double levels[3];
+        if (crowd % 3 == 2) {
+            for (double& level : levels) {
+                level = static_cast<double>(random() % (crowd % 2 == 0 ? 256 : 48));
+            }
+        } else {
+            const Rgb& rgb = rows()[random() % rows().size()].rgb;
+            const double dim = dimming(random);
+            const double row[] = {rgb.r, rgb.g, rgb.b};
+            for (int c = 0; c < 3; ++c) {
+                levels[c] = encodeSrgb(decodeSrgb(row[c]) * dim) * 255.0;
+            }
+        }
+        for (int i = 0; i < perCrowd; ++i) {
+            Vector3 share{};
+            for (int c = 0; c < 3; ++c) {
+                share[c] = decodeSrgb(std::clamp((levels[c] + noise(random)) / 255.0, 0.0, 1.0));
+            }
+            keys.push_back(quantiser.key(share));
+            keys.push_back(random() & 0xffffff);
+        }
+    }
+    return keys;
+}
+
 // Both tables give every thread the answer a fresh search gives (the brief one its row and flags),
-// through a thread's recent answers too, and search each key once.
+// through a thread's recent answers too, and search each key once: keys alone in their cell of the
+// grid and keys crowded in a few.
 TEST(MapAnswer, SharedTablesAnswerAsASearch) {
     std::vector<ColourKey> keys;
     std::mt19937 random(5);
     for (int i = 0; i < 300; ++i) {
         keys.push_back(random() & 0xffffff);
+    }
+    // And keys that share cells of the search's grid, which the threads then set up together.
+    for (const ColourKey key : crowdedKeys(41, 3, 100)) {
+        if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
+            keys.push_back(key);
+        }
     }
     const ComparedRows compared = rowsAsShown(rows());
     for (const bool brief : {false, true}) {
@@ -275,17 +321,23 @@ TEST(MapAnswer, ScanIsWithinItsTolerance) {
 // The map's search, which works most distances out only roughly, answers every colour as the
 // straightforward search of every row does: the same places, distances and flags, in each
 // comparison, within limits of order and retardation or none, and for pairs with the plate.
-TEST(MapAnswer, SearchAnswersAsTheExhaustiveSearch) {
+// The limits of order and retardation the searches are compared within: none, and each kind.
+struct NamedLimits {
+    const char* name;
+    LookupLimits limits;
+};
+std::vector<NamedLimits> limitCases() {
     LookupLimits orders;
     orders.lowestOrder = 2;
     orders.highestOrder = 3;
     LookupLimits range;
     range.lowestNm = 300.0;
     range.highestNm = 1500.0;
-    const struct {
-        const char* name;
-        LookupLimits limits;
-    } limits[] = {{"no limits", {}}, {"orders 2 to 3", orders}, {"300 to 1500 nm", range}};
+    return {{"no limits", {}}, {"orders 2 to 3", orders}, {"300 to 1500 nm", range}};
+}
+
+TEST(MapAnswer, SearchAnswersAsTheExhaustiveSearch) {
+    const std::vector<NamedLimits> limits = limitCases();
     Optics optics;
     optics.microscope.plateNm = 530.0;
     const PlateCharts plate = plateCharts(ColourMode::srgb, 1, 1, optics);
@@ -315,6 +367,106 @@ TEST(MapAnswer, SearchAnswersAsTheExhaustiveSearch) {
                     expectSameAnswer(fast, exhaustive);
                     differing += testing::Test::HasFailure() ? 1 : 0;
                 }
+            }
+        }
+    }
+}
+
+// What a cell of the colour cube keeps holds for every key of it: each row it leaves out is
+// farther than its reach, each row it keeps is at least its bound minus the key's distance from
+// the cell's centre, and the nearest lies within nearestMost() of it. Every key of a few cells,
+// dark, bright and in between, in each comparison, row by row.
+TEST(MapAnswer, CellBoundsHoldForEveryKeyOfTheCell) {
+    const ComparedRows compared = rowsAsShown(rows());
+    std::vector<int> order;
+    for (double nm : compared.retardationNm) {
+        order.push_back(interferenceOrder(nm));
+    }
+    const std::vector<OrderRun> runs = orderRuns(order);
+    constexpr unsigned kSide = 1u << ColourCells::kCellBits;
+    const ColourKey corners[] = {0x000000, 0x081008, 0x304018, 0x605040, 0xa07858, 0xf8f8f8,
+                                 0x28a0e0};
+    for (const Comparison comparison :
+         {Comparison::asTheyAre, Comparison::dimmed, Comparison::anyBrightness}) {
+        const RowScan scan(compared, {}, comparison);
+        for (const CellReach reach : {CellReach::rowAndFlags, CellReach::whole}) {
+            const ColourCells cells(scan, runs, kDefaultMarginDeltaE, kDimmingDoubt, reach);
+            for (const ColourKey corner : corners) {
+                SCOPED_TRACE(testing::Message() << static_cast<int>(comparison) << " "
+                                                << static_cast<int>(reach) << " " << std::hex
+                                                << corner);
+                EXPECT_EQ(cells.cell(corner), nullptr);  // the first key met
+                const CellRows& cell = *cells.cell(corner);
+                if (cell.rows.empty()) {
+                    // Kept nothing: at any brightness, only where every key is too dark to search.
+                    EXPECT_EQ(comparison, Comparison::anyBrightness);
+                    EXPECT_LT(luminanceOfLinearSrgb(linearOfKey(corner | 0x070707)),
+                              kLeastHueLuminance);
+                    continue;
+                }
+                std::vector<double> least(compared.lab.size(), -INFINITY);
+                std::vector<bool> listed(compared.lab.size(), false);
+                for (std::size_t p = 0; p < cell.rows.size(); ++p) {
+                    listed[cell.rows[p]] = true;
+                    least[cell.rows[p]] = cell.least[p] * kLeastStep;
+                }
+                int failures = 0;
+                for (unsigned k = 0; k < kSide * kSide * kSide && failures < 5; ++k) {
+                    const ColourKey key = corner + ((k / (kSide * kSide)) << 16) +
+                                          (((k / kSide) % kSide) << 8) + k % kSide;
+                    const ScannedColour colour(linearOfKey(key));
+                    if (comparison == Comparison::anyBrightness &&
+                        colour.luminance < kLeastHueLuminance) {
+                        continue;  // never searched
+                    }
+                    const double fromCentre = deltaEab(colour.lab, cell.centre);
+                    const std::vector<double> distance =
+                        linearRowDistances(colour.linear, compared, {}, comparison);
+                    const double nearest = *std::min_element(distance.begin(), distance.end());
+                    EXPECT_LE(nearest, cell.nearestMost + fromCentre);
+                    for (std::size_t i = 0; i < distance.size(); ++i) {
+                        if (std::isinf(distance[i])) {
+                            continue;
+                        }
+                        const bool holds = listed[i] ? distance[i] >= least[i] - fromCentre
+                                                     : distance[i] > cell.reach;
+                        EXPECT_TRUE(holds) << "key " << key << " row " << i << " at "
+                                           << distance[i] << (listed[i] ? " listed" : "");
+                        failures += holds ? 0 : 1;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The map's search through the grid of the colour cube (each key among its cell's rows only, the
+// rest proved too far) answers as the straightforward search: whole answers bit for bit, and the
+// row and flags of the two-byte table, in each comparison, with and without limits.
+TEST(MapAnswer, CellSearchAnswersAsTheExhaustiveSearch) {
+    int differing = 0;
+    for (const Comparison comparison :
+         {Comparison::asTheyAre, Comparison::dimmed, Comparison::anyBrightness}) {
+        for (const NamedLimits& limit : limitCases()) {
+            SCOPED_TRACE(testing::Message() << static_cast<int>(comparison) << ", " << limit.name);
+            MapQuestion question;
+            question.limits = limit.limits;
+            question.comparison = comparison;
+            const MapAnswers answers(rows(), nullptr, question);
+            // Most keys without limits; fewer within each.
+            const bool unlimited = limit.limits.lowestOrder == 1 && limit.limits.lowestNm == 0.0;
+            const int crowds = unlimited ? 30 : 6;
+            for (const ColourKey key : crowdedKeys(31 + crowds, crowds, 100)) {
+                if (differing >= 10) {
+                    return;
+                }
+                SCOPED_TRACE(testing::Message() << std::hex << key);
+                const PixelAnswer exhaustive = answers.exhaustive(key);
+                expectSameAnswer(answers.answer(key), exhaustive);
+                const PixelAnswer brief = answers.brief(key);
+                EXPECT_EQ(brief.row, exhaustive.row);
+                EXPECT_EQ(brief.flags, exhaustive.flags);
+                differing += testing::Test::HasFailure() ? 1 : 0;
             }
         }
     }
