@@ -8,6 +8,7 @@
 #include <string>
 
 #include "formats/csv_number.h"
+#include "formats/pixel_flag_names.h"
 #include "formats/stream_text.h"
 #include "retardation/interference_order.h"
 
@@ -23,26 +24,6 @@ std::string headerOf(bool withPlate, bool stageSeries) {
     return std::string("x,y,retardation_nm,order,delta_e_ab,other_retardation_nm,other_order,"
                        "other_delta_e_ab,") +
            (withPlate ? "plate," : "") + (stageSeries ? "extinction_deg," : "") + "flags\n";
-}
-
-// The flags by name, separated by spaces; "" for none.
-std::string flagNames(unsigned flags) {
-    static const struct {
-        unsigned flag;
-        const char* name;
-    } kNames[] = {{kDarkPixel, "dark"},
-                  {kClippedPixel, "clipped"},
-                  {kAmbiguousPixel, "ambiguous"},
-                  {kUnlikePixel, "unlike"},
-                  {kLowerBoundPixel, "lower-bound"},
-                  {kBrighterPixel, "brighter"}};
-    std::string text;
-    for (const auto& entry : kNames) {
-        if ((flags & entry.flag) != 0) {
-            text += (text.empty() ? "" : " ") + std::string(entry.name);
-        }
-    }
-    return text;
 }
 
 // A row's retardation, order and distance, or three empty fields.
@@ -98,7 +79,7 @@ void writeMapCsv(const MapSources& sources, const MapAnswers& answers,
                              appendCsvNumber(line, static_cast<float>(pixel.extinctionDeg));
                          }
                      }
-                     text += line + flagNames(answer.flags) + "\n";
+                     text += line + pixelFlagNames(answer.flags) + "\n";
                  }
                  put(text, file);
                  if (rowDone) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "formats/csv_number.h"
+#include "formats/pixel_flag_names.h"
 #include "formats/stream_text.h"
 #include "retardation/interference_order.h"
 #include "text/hex_colour.h"
@@ -14,7 +15,7 @@
 namespace mavo {
 
 void writeProfileCsv(const std::vector<ProfileSample>& samples, std::FILE* file) {
-    std::string text = "sample,x,y,measured,fitted_nm,fitted,delta_e_ab\n";
+    std::string text = "sample,x,y,measured,fitted_nm,fitted,delta_e_ab,flags\n";
     for (std::size_t i = 0; i < samples.size(); ++i) {
         const ProfileSample& s = samples[i];
         text += std::to_string(i) + "," + std::to_string(s.x) + "," + std::to_string(s.y) + "," +
@@ -22,7 +23,7 @@ void writeProfileCsv(const std::vector<ProfileSample>& samples, std::FILE* file)
         appendCsvNumber(text, s.fittedNm);
         text += hexColour(s.fitted) + ",";
         appendCsvNumber(text, s.distance);
-        text.back() = '\n';
+        text += pixelFlagNames(s.flags) + "\n";
     }
     writeText(file, text, "the profile");
 }

@@ -18,6 +18,7 @@
 #include "output/output_file.h"
 #include "output/standard_streams.h"
 #include "retardation/interference_order.h"
+#include "retardation/profile_costs.h"
 #include "retardation/retardation_lookup.h"
 #include "retardation/retardation_profile.h"
 #include "text/message_text.h"
@@ -27,7 +28,7 @@ namespace mavo {
 namespace {
 
 // The fit keeps one choice per row and sample (4 bytes each: 20000 samples are 80 MB) and the
-// distances to every row (8 bytes each: 160 MB more), 240 MB in all.
+// costs at every row (8 bytes each: 160 MB more), 240 MB in all.
 constexpr int kLargestProfileSamples = 20000;
 
 struct Point {
@@ -84,6 +85,14 @@ std::string profileHelp() {
               numberText(kLikeColourDistance) +
               ": the colours do not rise along the chart, as when the line starts at the thick "
               "end.",
+          "A near-neutral grey that map reads by its brightness, as a grey of the first order, "
+          "is read so here too: the fit weighs it against the first order's rows up to its "
+          "white by the lightness between each and map's reading (0 there), against the rows "
+          "past that white by dE*ab and " +
+              numberText(kDisplacedRowCost) +
+              " more, and the mean counts it so. A sample that map flags lower-bound and the fit "
+              "reads in the first order is a lower bound here too: the CSV flags it (and clipped "
+              "samples), the summary counts them.",
           "The image options are map's: --flat divides by the open field, --white gives its "
           "levels, without either they are estimated from the image. A line of at most " +
               std::to_string(kLargestProfileSamples) + " samples."},
@@ -176,11 +185,14 @@ int runProfile(const std::vector<std::string>& words) {
     const MapAnswers answers(charts.rows, nullptr, charts.question);
     const std::vector<FieldPixel> pixels = pixelsAt(photos, answers, along);
     // Each sample's colour is the one map answers at its pixel (its key's); a dark sample has no
-    // hue to read and is left out of the fit, as map leaves it unanswered.
+    // hue to read and is left out of the fit, as map leaves it unanswered. A grey that map reads
+    // by its brightness is weighed so that the fit reads it so too (ProfileCosts).
     const ComparedRows rows = rowsAsShown(charts.rows);
-    std::vector<Point> points;
+    const ProfileCosts weigh(rows, charts.question);
+    std::vector<std::size_t> kept;  // the samples fitted, by their place in `along`
     std::vector<Vector3> colours;
-    std::vector<std::vector<double>> distances;
+    std::vector<int> greyRows;
+    std::vector<std::vector<double>> costs;
     std::size_t dark = 0;
     std::size_t clipped = 0;
     for (std::size_t i = 0; i < along.size(); ++i) {
@@ -189,26 +201,44 @@ int runProfile(const std::vector<std::string>& words) {
             ++dark;
             continue;
         }
-        points.push_back(along[i]);
+        kept.push_back(i);
         colours.push_back(linearOfKey(pixels[i].keys.plain));
-        distances.push_back(linearRowDistances(colours.back(), rows, charts.question.limits,
-                                               charts.question.comparison));
+        SampleCosts sample = weigh.of(colours.back());
+        greyRows.push_back(sample.greyRow);
+        costs.push_back(std::move(sample.perRow));
     }
     ProfileFit fit;
     try {
-        if (distances.empty()) {
+        if (costs.empty()) {
             throw std::invalid_argument("every sample is dark");
         }
-        fit = fitRisingProfile(distances);
+        fit = fitRisingProfile(costs);
     } catch (const std::invalid_argument&) {
         throw UsageError("no retardation fits the line: every sample is too dark to carry a hue "
                          "or outside the limits");
     }
     std::vector<ProfileSample> samples;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        samples.push_back({points[i].x, points[i].y, eightBitSrgb(colours[i]),
-                           rows.retardationNm[fit.rows[i]], charts.rows[fit.rows[i]].shown,
-                           fit.distance[i]});
+    std::size_t lowerBound = 0;
+    double meanMisfit = 0.0;
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        const std::size_t i = kept[k];
+        const int row = fit.rows[k];
+        // The sample's own distance from its row, as map tells it for that row.
+        const double distance =
+            rowDistance(labFromLinearSrgb(colours[k]), luminanceOfLinearSrgb(colours[k]), rows,
+                        static_cast<std::size_t>(row), charts.question.limits,
+                        charts.question.comparison);
+        // Lower-bound where map says so and the fit, too, reads a grey of the first order.
+        unsigned flags = pixels[i].answer.flags & kClippedPixel;
+        if ((pixels[i].answer.flags & kLowerBoundPixel) != 0 &&
+            interferenceOrder(rows.retardationNm[row]) == 1) {
+            flags |= kLowerBoundPixel;
+            ++lowerBound;
+        }
+        samples.push_back({along[i].x, along[i].y, eightBitSrgb(colours[k]),
+                           rows.retardationNm[row], charts.rows[row].shown, distance, flags});
+        meanMisfit += weigh.misfit(fit.distance[k], greyRows[k], row) /
+                      static_cast<double>(kept.size());
     }
     // The summary is told before the file takes its place: a run that fails leaves it as it was.
     PendingOutput output;
@@ -226,23 +256,24 @@ int runProfile(const std::vector<std::string>& words) {
     if (values.output != "-") {
         const double endNm = samples.back().fittedNm;
         std::string flagged;
-        if (dark > 0 || clipped > 0) {
-            flagged = " (left out as dark " + std::to_string(dark) + "; clipped " +
-                      std::to_string(clipped) + ")";
+        if (dark > 0 || clipped > 0 || lowerBound > 0) {
+            flagged = " (left out as dark " + std::to_string(dark) + "; flagged clipped " +
+                      std::to_string(clipped) + ", lower-bound " + std::to_string(lowerBound) +
+                      ")";
         }
         std::printf("profile of %zu samples%s, %s\nstart %s nm, end %s nm, %s order, mean dE*ab %s\n",
                     samples.size(), flagged.c_str(),
                     comparisonLine(values, charts.question, photos).c_str(),
                     numberText(samples.front().fittedNm).c_str(), numberText(endNm).c_str(),
                     ordinal(interferenceOrder(endNm)).c_str(),
-                    numberText(std::round(100.0 * fit.meanDistance) / 100.0).c_str());
+                    numberText(std::round(100.0 * meanMisfit) / 100.0).c_str());
         flushStandardOutput();
     }
     output.putInPlace();
     noteDroppedAlpha(photos);
-    if (fit.meanDistance > kLikeColourDistance) {
+    if (meanMisfit > kLikeColourDistance) {
         writeWarning("the fit is poor: the colours along the line are dE*ab " +
-                     numberText(std::round(100.0 * fit.meanDistance) / 100.0) +
+                     numberText(std::round(100.0 * meanMisfit) / 100.0) +
                      " from the chart's on average (more than " +
                      numberText(kLikeColourDistance) +
                      "); the line may start at the thick end: draw it from the thin edge inwards "

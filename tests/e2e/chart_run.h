@@ -22,11 +22,15 @@ inline ChartRun runChart(const std::vector<std::string>& arguments) {
     return runProgram(argv);
 }
 
+// The fields of a CSV line, an empty last one included ("a,b," is three fields).
 inline std::vector<std::string> splitFields(const std::string& line) {
-    std::vector<std::string> fields;
-    std::istringstream in(line);
-    for (std::string field; std::getline(in, field, ',');) {
-        fields.push_back(field);
+    std::vector<std::string> fields(1);
+    for (const char c : line) {
+        if (c == ',') {
+            fields.emplace_back();
+        } else {
+            fields.back() += c;
+        }
     }
     return fields;
 }

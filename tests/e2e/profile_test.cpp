@@ -1,5 +1,5 @@
 // mavo-chart profile across wedges made from the engine's colours: the retardation it reaches at
-// the far end and its order, and the profile's files.
+// the far end and its order, and the profile's files; across first-order greys, map's answers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -85,6 +85,7 @@ TEST(Profile, CsvFollowsTheLineAndNeverDecreases) {
     const ChartRun run = runChart(withCsv);
     ASSERT_EQ(run.status, 0) << run.errors;
     const std::vector<std::string> rows = lines(readFile(dir.path() + "/profile.csv"));
+    EXPECT_EQ(rows.front(), "sample,x,y,measured,fitted_nm,fitted,delta_e_ab,flags");
     ASSERT_EQ(rows.size(), 1u + 106u);  // a header and max(|dx|, |dy|) + 1 samples
     double previous = -1.0;
     for (std::size_t i = 1; i < rows.size(); ++i) {
@@ -106,6 +107,61 @@ TEST(Profile, CsvFollowsTheLineAndNeverDecreases) {
         EXPECT_NE(bytes.find(std::string(plot).find(".svg") != std::string::npos ? "<svg" : "PNG"),
                   std::string::npos);
     }
+}
+
+// A ramp of neutral greys, as a camera's balance leaves the first order's greys, each grey a patch
+// of a few pixels: profile reads every sample as map reads its pixel, by its brightness, rising
+// through the first order, flagged lower-bound as map flags it, and counts those in its summary.
+TEST(ProfileGreys, AGreyRampReadsAsMapReadsItsPixels) {
+    TempDir dir;
+    const int levels[] = {40, 60, 80, 100, 120, 140, 160, 180, 200, 220};
+    constexpr int kPatch = 3;
+    const int width = static_cast<int>(std::size(levels)) * kPatch;
+    writeImage(dir.path() + "/greys.png", width, 2, 3,
+               [&](int x, int, int) { return static_cast<unsigned char>(levels[x / kPatch]); });
+    const std::vector<std::string> field = {dir.path() + "/greys.png", "--white", "255,255,255",
+                                            "--illuminant", kTestIlluminant};
+    std::vector<std::string> mapped = {"map"};
+    mapped.insert(mapped.end(), field.begin(), field.end());
+    mapped.insert(mapped.end(), {"--output", dir.path() + "/map.csv"});
+    const ChartRun map = runChart(mapped);
+    ASSERT_EQ(map.status, 0) << map.errors;
+    std::vector<std::string> profiled = {"profile"};
+    profiled.insert(profiled.end(), field.begin(), field.end());
+    profiled.insert(profiled.end(), {"--from", "0,1", "--to", std::to_string(width - 1) + ",1",
+                                     "--output", dir.path() + "/profile.csv"});
+    const ChartRun profile = runChart(profiled);
+    ASSERT_EQ(profile.status, 0) << profile.errors;
+    EXPECT_EQ(profile.errors, "");  // a fit that is not poor
+
+    const std::vector<MappedPixel> pixels = readMapCsv(readFile(dir.path() + "/map.csv"));
+    const std::vector<std::string> samples = lines(readFile(dir.path() + "/profile.csv"));
+    ASSERT_EQ(samples.size(), 1u + width);
+    int lowerBound = 0;
+    double previous = 0.0;
+    for (int x = 0; x < width; ++x) {
+        // sample,x,y,measured,fitted_nm,fitted,delta_e_ab,flags
+        const std::vector<std::string> fields = splitFields(samples[1 + x]);
+        ASSERT_EQ(fields.size(), 8u) << samples[1 + x];
+        const MappedPixel& pixel = pixels.at(static_cast<std::size_t>(width + x));
+        ASSERT_EQ(pixel.x, x);
+        SCOPED_TRACE(samples[1 + x]);
+        const double nm = std::stod(fields[4]);
+        EXPECT_EQ(nm, pixel.nm);
+        EXPECT_NEAR(std::stod(fields[6]), pixel.distance, 1e-4);
+        EXPECT_LT(nm, 551.0);
+        EXPECT_NE(pixel.flags.find("lower-bound"), std::string::npos) << pixel.flags;
+        EXPECT_EQ(fields[7], "lower-bound");
+        lowerBound += fields[7] == "lower-bound" ? 1 : 0;
+        if (x % kPatch == 0) {
+            EXPECT_GT(nm, previous);  // a brighter grey, a greater retardation
+        } else {
+            EXPECT_EQ(nm, previous);  // one grey, one answer
+        }
+        previous = nm;
+    }
+    EXPECT_EQ(summaryNumber(profile.output, "lower-bound "), lowerBound) << profile.output;
+    EXPECT_DOUBLE_EQ(endOf(profile.output), previous) << profile.output;
 }
 
 }  // namespace

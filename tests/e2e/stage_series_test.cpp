@@ -364,9 +364,9 @@ TEST_P(PixelPipelineAgreement, CsvTiffAndProfileAnswerAPixelAlike) {
     ASSERT_EQ(samples.size(), lit.size() + 1) << "the samples map finds dark are left out";
     int sameRow = 0;
     for (std::size_t i = 0; i < lit.size(); ++i) {
-        // sample,x,y,measured,fitted_nm,fitted,delta_e_ab
+        // sample,x,y,measured,fitted_nm,fitted,delta_e_ab,flags
         const std::vector<std::string> fields = splitFields(samples[i + 1]);
-        ASSERT_EQ(fields.size(), 7u) << samples[i + 1];
+        ASSERT_EQ(fields.size(), 8u) << samples[i + 1];
         ASSERT_EQ(std::stoi(fields[1]), lit[i]->x);
         if (std::stod(fields[4]) == lit[i]->nm) {
             ++sameRow;

@@ -1,13 +1,15 @@
 // A grey of the first order read by its brightness: which colours count as one, the row they are
-// given, and what the answer keeps of the search.
+// given, what the answer keeps of the search, and how a profile's fit weighs such a grey.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "colorimetry/colour_difference.h"
 #include "retardation/chart_rows.h"
 #include "retardation/first_order_grey.h"
 #include "retardation/interference_order.h"
+#include "retardation/profile_costs.h"
 
 namespace mavo {
 namespace {
@@ -189,6 +191,52 @@ TEST(FirstOrderGrey, TheAnswerIsTheGreysRowWithTheSearchedWhiteAsTheOther) {
     const PixelAnswer camera =
         firstOrderGreyAnswer(firstOrder, rendered(), {}, ChartGreys::cameras, grey(0.3));
     EXPECT_EQ(camera.row, firstOrder.row);
+}
+
+// A profile's fit finds a grey the map reads by its brightness least costly at the map's row;
+// the rows past the first order's white cost their distance and kDisplacedRowCost more, and tell
+// their distance as the misfit. Other colours, and other comparisons, cost their distances.
+TEST(FirstOrderGrey, AProfileWeighsAGreyLeastAtTheRowMapReadsItAt) {
+    const int white = firstOrderWhiteRow(rendered());
+    const struct {
+        const char* name;
+        Vector3 colour;
+        Comparison comparison;
+        bool byBrightness;
+    } cases[] = {
+        {"a dark grey", grey(0.05), Comparison::dimmed, true},
+        {"a grey", grey(0.3), Comparison::dimmed, true},
+        {"a bright grey", grey(0.6), Comparison::dimmed, true},
+        {"a colour", tintedGrey(0.3, 30.0), Comparison::dimmed, false},
+        {"compared as it is", grey(0.3), Comparison::asTheyAre, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MapQuestion question;
+        question.comparison = c.comparison;
+        const std::vector<double> plain =
+            linearRowDistances(c.colour, rendered(), question.limits, c.comparison);
+        const ProfileCosts weigh(rendered(), question);
+        const SampleCosts costs = weigh.of(c.colour);
+        if (!c.byBrightness) {
+            EXPECT_EQ(costs.greyRow, -1);
+            EXPECT_EQ(costs.perRow, plain);
+            continue;
+        }
+        const PixelAnswer mapped = firstOrderGreyAnswer(
+            dimmedAnswerOfDistances(plain, rendered(), c.colour, question.marginDeltaE), rendered(),
+            question.limits, question.greys, c.colour);
+        EXPECT_EQ(costs.greyRow, mapped.row);
+        EXPECT_EQ(mapped.row, leastAsBright(c.colour[1]));
+        const auto least = std::min_element(costs.perRow.begin(), costs.perRow.end());
+        EXPECT_EQ(least - costs.perRow.begin(), mapped.row);
+        EXPECT_EQ(*least, 0.0);
+        for (int row = white + 1; row < static_cast<int>(plain.size()); ++row) {
+            EXPECT_DOUBLE_EQ(costs.perRow[row], plain[row] + kDisplacedRowCost) << row;
+            EXPECT_NEAR(weigh.misfit(costs.perRow[row], costs.greyRow, row), plain[row], 1e-9);
+        }
+        EXPECT_EQ(weigh.misfit(costs.perRow[mapped.row], costs.greyRow, mapped.row), 0.0);
+    }
 }
 
 }  // namespace
