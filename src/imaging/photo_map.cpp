@@ -138,6 +138,7 @@ int generateRows(VipsRegion* out, void* s, void* a) {
         }
     }
     const bool singleColours = shared->sources.withPlate == nullptr;
+    const std::optional<PixelRect>& whole = shared->picture.wholeAnswers;
     for (int y = rect.top; y < rect.top + rect.height; ++y) {
         for (std::size_t i = 0; i < sequence->regions.size(); ++i) {
             readLevels(sequence->regions[i], rect.left, y, rect.width, sequence->levels[i]);
@@ -157,7 +158,9 @@ int generateRows(VipsRegion* out, void* s, void* a) {
                 shared->answers.prefetchBrief(sequence->pixels[x + kPrefetchPixels].keys.plain);
             }
             FieldPixel& pixel = sequence->pixels[x];
-            sequence->pipeline.answer(pixel, AnswerDetail::rowAndFlags);
+            sequence->pipeline.answer(pixel, whole && whole->holds(rect.left + x, y)
+                                                 ? AnswerDetail::whole
+                                                 : AnswerDetail::rowAndFlags);
             const PixelAnswer& answer = pixel.answer;
             sequence->statistics.add(answer, pixel.paired);
             const double nm = answer.answered() ? shared->answers.retardationNm(answer.row) : NAN;

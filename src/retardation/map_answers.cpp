@@ -170,19 +170,23 @@ MapAnswers::MapAnswers(const std::vector<ChartRow>& rows, const PlateCharts* pla
     }
 }
 
-PixelAnswer MapAnswers::brief(ColourKey plain) const {
+std::uint16_t MapAnswers::keepBrief(ColourKey plain, const PixelAnswer& answer) const {
     std::atomic<std::uint16_t>& slot = briefs_[plain & 0xffffff];
-    std::uint16_t value = slot.load(std::memory_order_relaxed);
-    if (value == 0) {
-        const std::uint16_t known = packBrief(search(plain, CellReach::rowAndFlags));
-        // Counted by the thread that fills the slot; one that searched the same key meanwhile
-        // found the same.
-        if (slot.compare_exchange_strong(value, known, std::memory_order_relaxed)) {
-            briefCount_.fetch_add(1, std::memory_order_relaxed);
-        }
-        value = known;
+    std::uint16_t value = 0;
+    const std::uint16_t known = packBrief(answer);
+    // Counted by the thread that fills the slot; one that searched the same key meanwhile found
+    // the same.
+    if (slot.compare_exchange_strong(value, known, std::memory_order_relaxed)) {
+        briefCount_.fetch_add(1, std::memory_order_relaxed);
+        return known;
     }
-    return unpackBrief(value);
+    return value;
+}
+
+PixelAnswer MapAnswers::brief(ColourKey plain) const {
+    const std::uint16_t value = briefs_[plain & 0xffffff].load(std::memory_order_relaxed);
+    return unpackBrief(value != 0 ? value
+                                  : keepBrief(plain, search(plain, CellReach::rowAndFlags)));
 }
 
 std::optional<PixelAnswer> MapAnswers::cellSearch(ColourKey key, const ScannedColour& colour,
@@ -386,8 +390,12 @@ PixelAnswer MapAnswers::cached(std::uint64_t key) const {
             return found->second;
         }
     }
-    // Searched outside the lock, so that other colours of the shard are not held up.
+    // Searched outside the lock, so that other colours of the shard are not held up. A single
+    // colour's whole answer holds its brief one: its slot is filled, and the colour counted, once.
     const PixelAnswer answer = search(key, CellReach::whole);
+    if (!pairs()) {
+        keepBrief(static_cast<ColourKey>(key), answer);
+    }
     const std::lock_guard<std::mutex> hold(shard.lock);
     shard.answers.emplace(key, answer);
     return answer;
@@ -400,7 +408,10 @@ PixelAnswer MapAnswers::answer(ColourKey plain, ColourKey withPlate) const {
 }
 
 std::size_t MapAnswers::distinctColours() const {
-    std::size_t count = briefCount_.load(std::memory_order_relaxed);
+    if (!pairs()) {
+        return briefCount_.load(std::memory_order_relaxed);  // whole answers' colours among them
+    }
+    std::size_t count = 0;
     for (Shard& shard : shards_) {
         const std::lock_guard<std::mutex> hold(shard.lock);
         count += shard.answers.size();

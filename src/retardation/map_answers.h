@@ -47,7 +47,9 @@ struct MapQuestion {
 // meet a new key at the same moment may both search; they find the same). Whole answers, with
 // the other order's place and the distances, are kept per key in a hash table behind locks; the
 // nearest row and the flags alone, which is what a map's image needs, in a table of two bytes for
-// each of the 2^24 keys of a single colour, read and written without a lock.
+// each of the 2^24 keys of a single colour, read and written without a lock. A single colour's
+// whole answer fills its two bytes too, so that a colour asked both ways after it is searched
+// once; the table alone cannot give a whole answer.
 class MapAnswers {
 public:
     // `rows` is the chart without the plate; `plate` (kept by reference) makes every answer a
@@ -118,6 +120,9 @@ private:
     static_assert(kRetardationSteps < kNoRow, "the row field holds every row and no-row");
     static std::uint16_t packBrief(const PixelAnswer& answer);
     static PixelAnswer unpackBrief(std::uint16_t value);
+    // Fills the slot of `plain` with the brief of `answer`, unless another thread did: the slot's
+    // value.
+    std::uint16_t keepBrief(ColourKey plain, const PixelAnswer& answer) const;
     std::unique_ptr<std::atomic<std::uint16_t>[]> briefs_;
     mutable std::atomic<std::size_t> briefCount_{0};  // keys of briefs_ known
 };

@@ -226,6 +226,16 @@ TEST(MapAnswer, SharedTablesAnswerAsASearch) {
                 }
             }
         }
+        if (!brief) {
+            // The whole answers filled the brief table: the same row and flags, no colour
+            // searched or counted again.
+            for (std::size_t i = 0; i < keys.size(); ++i) {
+                const PixelAnswer known = shared.brief(keys[i]);
+                EXPECT_EQ(known.row, found[0][i].row);
+                EXPECT_EQ(known.flags, found[0][i].flags);
+            }
+            EXPECT_EQ(shared.distinctColours(), keys.size());
+        }
     }
 }
 
