@@ -27,9 +27,6 @@
 
 namespace mavo {
 
-// A share of the open field this much above 1 in a channel is beyond a camera's noise.
-constexpr double kBrighterThanOpenField = 1.05;
-
 // A candidate of another order this much farther than the nearest (ΔE*ab) or less makes the
 // answer ambiguous: some three just-noticeable differences, about what a camera's noise moves a
 // colour by.
