@@ -121,8 +121,14 @@ PixelPipeline::PixelPipeline(const FieldCalibration& calibration, const MapAnswe
     }
 }
 
-FieldPixel PixelPipeline::measure(const FieldLevels& levels) {
-    FieldPixel pixel;
+void PixelPipeline::measure(const FieldLevels& levels, FieldPixel& pixel) {
+    // Field by field: a whole FieldPixel built aside and copied in stalls on its own stores.
+    // The keys and whether the pixel is paired are set below whatever the way.
+    pixel.answer = PixelAnswer();
+    pixel.share = Vector3{};
+    pixel.extinctionDeg = NAN;
+    pixel.plateClipped = false;
+    pixel.plateBrighter = false;
     bool clipped = false;
     // One photograph's keys come from its calibration's tables where it keeps them.
     const bool keyed = levels.images.size() == 1 && calibration_.plain.tabled();
@@ -165,7 +171,6 @@ FieldPixel PixelPipeline::measure(const FieldLevels& levels) {
         pixel.plateClipped = calibration_.withPlate->clipped(levels.withPlate);
         pixel.plateBrighter = brighterThanOpenField(plateShare);
     }
-    return pixel;
 }
 
 void PixelPipeline::answer(FieldPixel& pixel, AnswerDetail detail) {

@@ -1,9 +1,13 @@
 // Searching the chart once per distinct colour, and the table that remembers the answers.
 #include "retardation/map_answers.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <limits>
+#include <new>
 
 #include "colorimetry/colour_difference.h"
 #include "retardation/exposure.h"
@@ -37,6 +41,27 @@ KeyColours keyColours(std::uint64_t key, bool pairs) {
 // would look alike.
 bool unanswered(const KeyColours& keys, Comparison comparison) {
     return keys.dark && comparison == Comparison::anyBrightness;
+}
+
+// The brief table is read at random, a slot per pixel: in pages of 2 MiB where the system gives
+// them, so that its 32 MiB take few entries of the processor's cache of address translations
+// (with pages of 4 KiB, most pixels' reads missed it too).
+std::atomic<std::uint16_t>* newBriefTable(std::size_t slots) {
+    constexpr std::size_t kLargePage = std::size_t{2} << 20;
+    const std::size_t bytes = slots * sizeof(std::atomic<std::uint16_t>);
+    void* const memory = std::aligned_alloc(kLargePage, (bytes + kLargePage - 1) / kLargePage *
+                                                            kLargePage);
+    if (memory == nullptr) {
+        throw std::bad_alloc();
+    }
+#ifdef MADV_HUGEPAGE
+    madvise(memory, bytes, MADV_HUGEPAGE);  // a request: refused, the pages are ordinary ones
+#endif
+    auto* const table = static_cast<std::atomic<std::uint16_t>*>(memory);
+    for (std::size_t i = 0; i < slots; ++i) {
+        new (&table[i]) std::atomic<std::uint16_t>(0);
+    }
+    return table;
 }
 
 PixelAnswer darkAnswer() {
@@ -126,6 +151,10 @@ PixelAnswer dimmedAnswerOfDistances(const std::vector<double>& distance, const C
         [&](std::size_t row) { return distance[row]; });
 }
 
+void MapAnswers::FreeBriefs::operator()(std::atomic<std::uint16_t>* table) const {
+    std::free(table);  // its atomics need no destruction
+}
+
 std::uint16_t MapAnswers::packBrief(const PixelAnswer& answer) {
     unsigned packed = 0;
     for (std::size_t i = 0; i < std::size(kBriefFlags); ++i) {
@@ -162,7 +191,7 @@ MapAnswers::MapAnswers(const std::vector<ChartRow>& rows, const PlateCharts* pla
             PlateScans{RowScan(withPlate_->adding, question.limits, question.comparison),
                        RowScan(withPlate_->subtracting, question.limits, question.comparison)});
     } else {
-        briefs_ = std::make_unique<std::atomic<std::uint16_t>[]>(std::size_t{1} << 24);
+        briefs_.reset(newBriefTable(std::size_t{1} << 24));
         wholeCells_ = std::make_unique<ColourCells>(plainScan_, orderRuns_, question.marginDeltaE,
                                                     kDimmingDoubt, CellReach::whole);
         briefCells_ = std::make_unique<ColourCells>(plainScan_, orderRuns_, question.marginDeltaE,

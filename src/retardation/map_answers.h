@@ -120,7 +120,10 @@ private:
     // Fills the slot of `plain` with the brief of `answer`, unless another thread did: the slot's
     // value.
     std::uint16_t keepBrief(ColourKey plain, const PixelAnswer& answer) const;
-    std::unique_ptr<std::atomic<std::uint16_t>[]> briefs_;
+    struct FreeBriefs {
+        void operator()(std::atomic<std::uint16_t>* table) const;
+    };
+    std::unique_ptr<std::atomic<std::uint16_t>[], FreeBriefs> briefs_;
     mutable std::atomic<std::size_t> briefCount_{0};  // keys of briefs_ known
 };
 

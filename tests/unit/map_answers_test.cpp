@@ -581,6 +581,36 @@ TEST(MapStatistics, QuantilesHistogramAndMerge) {
     EXPECT_TRUE(std::isnan(retardationQuantileNm(MapStatistics{}, 0.5)));
 }
 
+// A tally folded in counts as each pixel added: every flag, alone and together, paired or not,
+// answered or not, and folded twice counts nothing again.
+TEST(MapStatistics, ATallyCountsAsEachPixelAdded) {
+    std::mt19937 random(3);
+    MapStatistics added;
+    MapStatistics folded;
+    StatisticsTally tally;
+    for (int i = 0; i < 20000; ++i) {
+        PixelAnswer answer;
+        answer.row = static_cast<int>(random() % (kRetardationSteps + 1)) - 1;
+        answer.flags = random() & 0x7f;
+        const bool paired = random() % 3 == 0;
+        added.add(answer, paired);
+        tally.add(answer, paired);
+        if (i == 7000) {
+            tally.foldInto(folded);
+        }
+    }
+    tally.foldInto(folded);
+    tally.foldInto(folded);
+    const auto counts = [](const MapStatistics& s) {
+        return std::vector<std::uint64_t>{s.pixels,  s.answered, s.dark,       s.clipped,
+                                          s.ambiguous, s.unlike, s.lowerBound, s.brighter,
+                                          s.paired};
+    };
+    EXPECT_EQ(counts(folded), counts(added));
+    EXPECT_EQ(folded.rowCounts, added.rowCounts);
+    EXPECT_EQ(folded.pixels, 20000u);
+}
+
 // The least cost over every path that never goes down, by enumeration.
 double leastRisingCost(const std::vector<std::vector<double>>& d, std::size_t sample, int lowest) {
     if (sample == d.size()) {
