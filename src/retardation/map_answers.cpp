@@ -164,17 +164,6 @@ std::uint16_t MapAnswers::packBrief(const PixelAnswer& answer) {
                                       (answer.answered() ? answer.row : kNoRow));
 }
 
-PixelAnswer MapAnswers::unpackBrief(std::uint16_t value) {
-    PixelAnswer answer;
-    const int row = value & kNoRow;
-    answer.row = row == kNoRow ? -1 : row;
-    const unsigned packed = (value & ~kKnown) >> kFlagShift;
-    for (std::size_t i = 0; i < std::size(kBriefFlags); ++i) {
-        answer.flags |= (packed & (1u << i)) != 0 ? kBriefFlags[i] : 0u;
-    }
-    return answer;
-}
-
 MapAnswers::MapAnswers(const std::vector<ChartRow>& rows, const PlateCharts* plate,
                        const MapQuestion& question)
     : plain_(rowsAsShown(rows)),
@@ -212,10 +201,8 @@ std::uint16_t MapAnswers::keepBrief(ColourKey plain, const PixelAnswer& answer) 
     return value;
 }
 
-PixelAnswer MapAnswers::brief(ColourKey plain) const {
-    const std::uint16_t value = briefs_[plain & 0xffffff].load(std::memory_order_relaxed);
-    return unpackBrief(value != 0 ? value
-                                  : keepBrief(plain, search(plain, CellReach::rowAndFlags)));
+std::uint16_t MapAnswers::searchBrief(ColourKey plain) const {
+    return keepBrief(plain, search(plain, CellReach::rowAndFlags));
 }
 
 std::optional<PixelAnswer> MapAnswers::cellSearch(ColourKey key, const ScannedColour& colour,
@@ -465,14 +452,6 @@ PixelAnswer RecentAnswers::answer(ColourKey plain, ColourKey withPlate) {
         slot = {key, answers_.answer(plain, withPlate)};
     }
     return slot.answer;
-}
-
-PixelAnswer answerPixel(RecentAnswers& answers, const PixelKeys& keys, AnswerDetail detail) {
-    PixelAnswer answer = answers.shared().pairs() ? answers.answer(keys.plain, keys.withPlate)
-                         : detail == AnswerDetail::rowAndFlags ? answers.shared().brief(keys.plain)
-                                                               : answers.answer(keys.plain);
-    answer.flags |= (keys.clipped ? kClippedPixel : 0u) | (keys.brighter ? kBrighterPixel : 0u);
-    return answer;
 }
 
 }  // namespace mavo

@@ -58,7 +58,10 @@ public:
     PixelAnswer answer(ColourKey plain) const;
     PixelAnswer answer(ColourKey plain, ColourKey withPlate) const;
     // The nearest row and the flags of a single colour (not of pairs), nothing else.
-    PixelAnswer brief(ColourKey plain) const;
+    PixelAnswer brief(ColourKey plain) const {
+        const std::uint16_t value = briefs_[plain & 0xffffff].load(std::memory_order_relaxed);
+        return unpackBrief(value != 0 ? value : searchBrief(plain));
+    }
     // Starts fetching the brief answer of `plain` into the cache, a few pixels before it is read,
     // so that the table's memory latencies overlap.
     void prefetchBrief(ColourKey plain) const {
@@ -116,7 +119,27 @@ private:
     static_assert(kFlagShift + std::size(kBriefFlags) <= 15, "the flags reach the known bit");
     static_assert(kRetardationSteps < kNoRow, "the row field holds every row and no-row");
     static std::uint16_t packBrief(const PixelAnswer& answer);
-    static PixelAnswer unpackBrief(std::uint16_t value);
+    // Read for every pixel of a map's image, so kept inline: an answer returned from a call and
+    // copied is read back before its stores are done.
+    static PixelAnswer unpackBrief(std::uint16_t value) {
+        PixelAnswer answer;
+        const int row = value & kNoRow;
+        answer.row = row == kNoRow ? -1 : row;
+        answer.flags = kUnpackedFlags[(value & ~kKnown) >> kFlagShift];
+        return answer;
+    }
+    // The flags of each packing of kBriefFlags.
+    static constexpr std::array<unsigned, 1u << std::size(kBriefFlags)> kUnpackedFlags = [] {
+        std::array<unsigned, 1u << std::size(kBriefFlags)> flags{};
+        for (unsigned packed = 0; packed < flags.size(); ++packed) {
+            for (std::size_t i = 0; i < std::size(kBriefFlags); ++i) {
+                flags[packed] |= (packed & (1u << i)) != 0 ? kBriefFlags[i] : 0u;
+            }
+        }
+        return flags;
+    }();
+    // The brief answer of a key not yet known, searched and kept: its slot's value.
+    std::uint16_t searchBrief(ColourKey plain) const;
     // Fills the slot of `plain` with the brief of `answer`, unless another thread did: the slot's
     // value.
     std::uint16_t keepBrief(ColourKey plain, const PixelAnswer& answer) const;
@@ -182,7 +205,15 @@ struct PixelKeys {
 // colour (pairs are always answered whole).
 enum class AnswerDetail { whole, rowAndFlags };
 
-// The pixel's answer, with the clipped and brighter flags of its own.
-PixelAnswer answerPixel(RecentAnswers& answers, const PixelKeys& keys, AnswerDetail detail);
+// The pixel's answer, with the clipped and brighter flags of its own (inline, as
+// MapAnswers::brief).
+inline PixelAnswer answerPixel(RecentAnswers& answers, const PixelKeys& keys,
+                               AnswerDetail detail) {
+    PixelAnswer answer = answers.shared().pairs() ? answers.answer(keys.plain, keys.withPlate)
+                         : detail == AnswerDetail::rowAndFlags ? answers.shared().brief(keys.plain)
+                                                               : answers.answer(keys.plain);
+    answer.flags |= (keys.clipped ? kClippedPixel : 0u) | (keys.brighter ? kBrighterPixel : 0u);
+    return answer;
+}
 
 }  // namespace mavo
