@@ -122,10 +122,10 @@ PixelAnswer answerOfDistances(const std::vector<double>& distance,
 }
 
 PixelAnswer dimmedAnswer(PixelAnswer answer, const ComparedRows& rows,
-                         const Vector3& colourLinear, double marginDeltaE,
+                         const Vector3& colourLinear, const Lab& colourLab, double marginDeltaE,
                          const std::function<bool(std::size_t, double)>& atMost,
                          const std::function<double(std::size_t)>& distanceOf) {
-    const double lightness = labFromLinearSrgb(colourLinear).l;
+    const double lightness = colourLab.l;
     const auto lost = [&](int row) { return std::max(0.0, rows.lab[row].l - lightness); };
     if (answer.answered() && answer.otherRow >= 0 &&
         answer.otherDistance - answer.distance <=
@@ -135,7 +135,7 @@ PixelAnswer dimmedAnswer(PixelAnswer answer, const ComparedRows& rows,
     if (answer.answered()) {
         const LeastFit least = leastFittingRow(
             atMost, distanceOf(static_cast<std::size_t>(answer.row)), rows, colourLinear,
-            answer.row);
+            colourLab, answer.row);
         answer.row = least.row;
         answer.distance = static_cast<float>(distanceOf(static_cast<std::size_t>(least.row)));
         answer.flags |= least.lowerBound ? kLowerBoundPixel : 0u;
@@ -147,7 +147,7 @@ PixelAnswer dimmedAnswerOfDistances(const std::vector<double>& distance, const C
                                     const Vector3& colourLinear, double marginDeltaE) {
     return dimmedAnswer(
         answerOfDistances(distance, rows.retardationNm, marginDeltaE), rows, colourLinear,
-        marginDeltaE, [&](std::size_t row, double bound) { return distance[row] <= bound; },
+        labFromLinearSrgb(colourLinear), marginDeltaE, [&](std::size_t row, double bound) { return distance[row] <= bound; },
         [&](std::size_t row) { return distance[row]; });
 }
 
@@ -286,7 +286,7 @@ std::optional<PixelAnswer> MapAnswers::cellSearch(ColourKey key, const ScannedCo
         question_.marginDeltaE);
     if (dimmed) {
         answer = dimmedAnswer(
-            answer, plain_, colour.linear, question_.marginDeltaE,
+            answer, plain_, colour.linear, colour.lab, question_.marginDeltaE,
             [&](std::size_t row, double bound) {
                 const std::size_t position = distances.position(row);
                 return position < distances.size() && distances.atMost(position, bound);
@@ -307,7 +307,8 @@ PixelAnswer MapAnswers::search(std::uint64_t key, CellReach reach) const {
         if (std::optional<PixelAnswer> answer = cellSearch(keys.plain, plainColour, reach)) {
             if (question_.comparison == Comparison::dimmed) {
                 *answer = firstOrderGreyAnswer(*answer, plain_, question_.limits,
-                                               question_.greys, plainColour.linear);
+                                               question_.greys, plainColour.linear,
+                                               plainColour.lab);
             }
             answer->flags |= dark ? kDarkPixel : 0u;
             return *answer;
@@ -321,11 +322,11 @@ PixelAnswer MapAnswers::search(std::uint64_t key, CellReach reach) const {
             places.otherRow >= 0 ? plain.exact(places.otherRow) : NAN, question_.marginDeltaE);
         if (question_.comparison == Comparison::dimmed) {
             answer = dimmedAnswer(
-                answer, plain_, plainColour.linear, question_.marginDeltaE,
+                answer, plain_, plainColour.linear, plainColour.lab, question_.marginDeltaE,
                 [&](std::size_t row, double bound) { return plain.atMost(row, bound); },
                 [&](std::size_t row) { return plain.exact(row); });
             answer = firstOrderGreyAnswer(answer, plain_, question_.limits, question_.greys,
-                                          plainColour.linear);
+                                          plainColour.linear, plainColour.lab);
         }
         answer.flags |= dark ? kDarkPixel : 0u;
         return answer;

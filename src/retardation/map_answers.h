@@ -168,7 +168,7 @@ PixelAnswer dimmedAnswerOfDistances(const std::vector<double>& distance, const C
 // The same from the answer of the plain comparison, where the distances are known as a search
 // knows them (leastFittingRow's `atMost`, and each row's exact distance).
 PixelAnswer dimmedAnswer(PixelAnswer answer, const ComparedRows& rows, const Vector3& colourLinear,
-                         double marginDeltaE,
+                         const Lab& colourLab, double marginDeltaE,
                          const std::function<bool(std::size_t, double)>& atMost,
                          const std::function<double(std::size_t)>& distanceOf);
 
