@@ -72,8 +72,9 @@ constexpr double kPlateNearDiagonal = 0.85;
 bool pairedWithPlate(double extinctionDeg);
 
 // What one pixel says: its keys and answer, the share that was answered (after a stage series'
-// fit, unquantised; a photograph keyed by its calibration's tables keeps none), the extinction angle of a stage series (NaN for one photograph), and
-// whether the answer is a pair with the plate photograph.
+// fit, unquantised; a photograph keyed by its calibration's tables keeps none), the extinction
+// angle of a stage series (NaN for one photograph), and whether the answer is a pair with the
+// plate photograph.
 struct FieldPixel {
     PixelKeys keys{0, 0, false};
     PixelAnswer answer;

@@ -49,8 +49,8 @@ bool unanswered(const KeyColours& keys, Comparison comparison) {
 std::atomic<std::uint16_t>* newBriefTable(std::size_t slots) {
     constexpr std::size_t kLargePage = std::size_t{2} << 20;
     const std::size_t bytes = slots * sizeof(std::atomic<std::uint16_t>);
-    void* const memory = std::aligned_alloc(kLargePage, (bytes + kLargePage - 1) / kLargePage *
-                                                            kLargePage);
+    void* const memory =
+        std::aligned_alloc(kLargePage, (bytes + kLargePage - 1) / kLargePage * kLargePage);
     if (memory == nullptr) {
         throw std::bad_alloc();
     }
@@ -121,8 +121,8 @@ PixelAnswer answerOfDistances(const std::vector<double>& distance,
                           marginDeltaE);
 }
 
-PixelAnswer dimmedAnswer(PixelAnswer answer, const ComparedRows& rows,
-                         const Vector3& colourLinear, const Lab& colourLab, double marginDeltaE,
+PixelAnswer dimmedAnswer(PixelAnswer answer, const ComparedRows& rows, const Vector3& colourLinear,
+                         const Lab& colourLab, double marginDeltaE,
                          const std::function<bool(std::size_t, double)>& atMost,
                          const std::function<double(std::size_t)>& distanceOf) {
     const double lightness = colourLab.l;
@@ -133,9 +133,9 @@ PixelAnswer dimmedAnswer(PixelAnswer answer, const ComparedRows& rows,
         answer.flags |= kAmbiguousPixel;
     }
     if (answer.answered()) {
-        const LeastFit least = leastFittingRow(
-            atMost, distanceOf(static_cast<std::size_t>(answer.row)), rows, colourLinear,
-            colourLab, answer.row);
+        const LeastFit least =
+            leastFittingRow(atMost, distanceOf(static_cast<std::size_t>(answer.row)), rows,
+                            colourLinear, colourLab, answer.row);
         answer.row = least.row;
         answer.distance = static_cast<float>(distanceOf(static_cast<std::size_t>(least.row)));
         answer.flags |= least.lowerBound ? kLowerBoundPixel : 0u;
@@ -147,7 +147,8 @@ PixelAnswer dimmedAnswerOfDistances(const std::vector<double>& distance, const C
                                     const Vector3& colourLinear, double marginDeltaE) {
     return dimmedAnswer(
         answerOfDistances(distance, rows.retardationNm, marginDeltaE), rows, colourLinear,
-        labFromLinearSrgb(colourLinear), marginDeltaE, [&](std::size_t row, double bound) { return distance[row] <= bound; },
+        labFromLinearSrgb(colourLinear), marginDeltaE,
+        [&](std::size_t row, double bound) { return distance[row] <= bound; },
         [&](std::size_t row) { return distance[row]; });
 }
 
@@ -306,9 +307,8 @@ PixelAnswer MapAnswers::search(std::uint64_t key, CellReach reach) const {
     if (!withPlate_) {
         if (std::optional<PixelAnswer> answer = cellSearch(keys.plain, plainColour, reach)) {
             if (question_.comparison == Comparison::dimmed) {
-                *answer = firstOrderGreyAnswer(*answer, plain_, question_.limits,
-                                               question_.greys, plainColour.linear,
-                                               plainColour.lab);
+                *answer = firstOrderGreyAnswer(*answer, plain_, question_.limits, question_.greys,
+                                               plainColour.linear, plainColour.lab);
             }
             answer->flags |= dark ? kDarkPixel : 0u;
             return *answer;

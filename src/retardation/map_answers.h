@@ -207,8 +207,7 @@ enum class AnswerDetail { whole, rowAndFlags };
 
 // The pixel's answer, with the clipped and brighter flags of its own (inline, as
 // MapAnswers::brief).
-inline PixelAnswer answerPixel(RecentAnswers& answers, const PixelKeys& keys,
-                               AnswerDetail detail) {
+inline PixelAnswer answerPixel(RecentAnswers& answers, const PixelKeys& keys, AnswerDetail detail) {
     PixelAnswer answer = answers.shared().pairs() ? answers.answer(keys.plain, keys.withPlate)
                          : detail == AnswerDetail::rowAndFlags ? answers.shared().brief(keys.plain)
                                                                : answers.answer(keys.plain);

@@ -40,8 +40,7 @@ void MapStatistics::merge(const MapStatistics& other) {
     }
 }
 
-StatisticsTally::StatisticsTally()
-    : byFlags_(2 * kPairedBit, 0), byRow_(kRetardationSteps + 1, 0) {
+StatisticsTally::StatisticsTally() : byFlags_(2 * kPairedBit, 0), byRow_(kRetardationSteps + 1, 0) {
     static_assert(kBrighterPixel < kPairedBit, "the flags stay below the paired bit");
 }
 

@@ -46,7 +46,10 @@ ColourKey ShareQuantiser::key(const Vector3& share) const {
 
 Calibration::Calibration(int imageBits, int flatBits, const std::optional<Vector3>& white,
                          LevelCurve curve)
-    : image_(imageBits, curve), white_(white), flatBits_(flatBits), tableBits_(imageBits + flatBits) {
+    : image_(imageBits, curve),
+      white_(white),
+      flatBits_(flatBits),
+      tableBits_(imageBits + flatBits) {
     if (flatBits != 0) {
         flat_.emplace(flatBits, curve);
     }
@@ -62,11 +65,11 @@ Calibration::Calibration(int imageBits, int flatBits, const std::optional<Vector
         for (unsigned level = 0; level <= image_.fullScale(); ++level) {
             for (unsigned flatLevel = 0; flatLevel < flatLevels; ++flatLevel) {
                 const double share = channelShare(channel, level, flatLevel);
-                (*tables)[channel * size + (level << flatBits | flatLevel)] = static_cast<
-                    std::uint16_t>(quantiser_.level(share) |
-                                   (share > kBrighterThanOpenField ? kBrighter : 0) |
-                                   (level >= image_.fullScale() ? kClipped : 0) |
-                                   (std::isnan(share) ? kNotANumber : 0));
+                (*tables)[channel * size + (level << flatBits | flatLevel)] =
+                    static_cast<std::uint16_t>(quantiser_.level(share) |
+                                               (share > kBrighterThanOpenField ? kBrighter : 0) |
+                                               (level >= image_.fullScale() ? kClipped : 0) |
+                                               (std::isnan(share) ? kNotANumber : 0));
             }
         }
     }

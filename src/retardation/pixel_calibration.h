@@ -119,7 +119,7 @@ private:
     std::optional<Vector3> white_;
     ShareQuantiser quantiser_;
     int flatBits_ = 0;
-    int tableBits_ = 0;  // of one channel's table
+    int tableBits_ = 0;                                         // of one channel's table
     std::shared_ptr<const std::vector<std::uint16_t>> tables_;  // the channels', one after another
 };
 

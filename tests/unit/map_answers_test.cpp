@@ -602,9 +602,9 @@ TEST(MapStatistics, ATallyCountsAsEachPixelAdded) {
     tally.foldInto(folded);
     tally.foldInto(folded);
     const auto counts = [](const MapStatistics& s) {
-        return std::vector<std::uint64_t>{s.pixels,  s.answered, s.dark,       s.clipped,
-                                          s.ambiguous, s.unlike, s.lowerBound, s.brighter,
-                                          s.paired};
+        return std::vector<std::uint64_t>{s.pixels,     s.answered,  s.dark,
+                                          s.clipped,    s.ambiguous, s.unlike,
+                                          s.lowerBound, s.brighter,  s.paired};
     };
     EXPECT_EQ(counts(folded), counts(added));
     EXPECT_EQ(folded.rowCounts, added.rowCounts);
