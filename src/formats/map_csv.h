@@ -10,10 +10,6 @@
 
 namespace mavo {
 
-struct PixelRect {
-    int x, y, width, height;
-};
-
 // Writes the header and the pixels of `rect` row by row, and counts them into `statistics`;
 // `rowDone`, where given, is told of each row's pixels. `seriesAlone` as for PhotoMap. With the
 // plate photograph, the plate column is empty where a pixel was not paired or has no answer.

@@ -42,7 +42,7 @@ constexpr double kPi = 3.14159265358979323846;
 struct Sequence {
     std::vector<VipsRegion*> regions;
     PixelPipeline pipeline;
-    MapStatistics statistics;
+    StatisticsTally statistics;
     std::vector<std::vector<unsigned>> levels;
     std::vector<FieldLevels> levelsOfRow;
     std::vector<FieldPixel> pixels;  // of one row
@@ -79,7 +79,7 @@ int stopSequence(void* s, void* a, void*) {
     auto* shared = static_cast<PhotoMap::Shared*>(a);
     {
         const std::lock_guard<std::mutex> hold(shared->lock);
-        shared->statistics.merge(sequence->statistics);
+        sequence->statistics.foldInto(shared->statistics);
     }
     for (VipsRegion* region : sequence->regions) {
         g_object_unref(region);
@@ -138,6 +138,7 @@ int generateRows(VipsRegion* out, void* s, void* a) {
         }
     }
     const bool singleColours = shared->sources.withPlate == nullptr;
+    const std::optional<PixelRect>& whole = shared->picture.wholeAnswers;
     for (int y = rect.top; y < rect.top + rect.height; ++y) {
         for (std::size_t i = 0; i < sequence->regions.size(); ++i) {
             readLevels(sequence->regions[i], rect.left, y, rect.width, sequence->levels[i]);
@@ -147,7 +148,7 @@ int generateRows(VipsRegion* out, void* s, void* a) {
         for (int x = 0; x < rect.width; ++x) {
             levelsAt(shared->sources, sequence->levels, rect.left, rect.left + x, y,
                      sequence->levelsOfRow[x]);
-            sequence->pixels[x] = sequence->pipeline.measure(sequence->levelsOfRow[x]);
+            sequence->pipeline.measure(sequence->levelsOfRow[x], sequence->pixels[x]);
         }
         VipsPel* row = VIPS_REGION_ADDR(out, rect.left, y);
         const LayerRow put{row, shared->bytes};
@@ -157,7 +158,9 @@ int generateRows(VipsRegion* out, void* s, void* a) {
                 shared->answers.prefetchBrief(sequence->pixels[x + kPrefetchPixels].keys.plain);
             }
             FieldPixel& pixel = sequence->pixels[x];
-            sequence->pipeline.answer(pixel, AnswerDetail::rowAndFlags);
+            sequence->pipeline.answer(pixel, whole && whole->holds(rect.left + x, y)
+                                                 ? AnswerDetail::whole
+                                                 : AnswerDetail::rowAndFlags);
             const PixelAnswer& answer = pixel.answer;
             sequence->statistics.add(answer, pixel.paired);
             const double nm = answer.answered() ? shared->answers.retardationNm(answer.row) : NAN;

@@ -55,9 +55,20 @@ enum class MapLayer {
     brightest     // the field's colour where each pixel is brightest (a stage series' diagonal)
 };
 
+struct PixelRect {
+    int x, y, width, height;
+
+    bool holds(int px, int py) const {
+        return px >= x && py >= y && px - x < width && py - y < height;
+    }
+};
+
 // How the map's pixels look: the layers it shows, each in its own bands.
 struct MapPicture {
     std::vector<MapLayer> layers{MapLayer::value};
+    // Pixels whose whole answers are asked for afterwards (a CSV's): answered whole here, so that
+    // each of their colours is searched once.
+    std::optional<PixelRect> wholeAnswers;
     double valuePerNm = 1.0;   // the value of 1 nm: 1, or 1 / (1000 · thickness) for birefringence
     double lowestNm = 0.0;     // the false colours span these retardations
     double highestNm = 2500.0;

@@ -347,12 +347,15 @@ std::vector<LayerFile> layerFiles(const MapValues& values) {
 }
 
 // The images of `files`, from one pass over the photographs, each written whole and left pending
-// in `outputs`. Gives what was counted on the way.
+// in `outputs`. Gives what was counted on the way. `wholeAnswers`: the pixels a CSV answers
+// afterwards.
 MapStatistics writeLayers(const std::vector<LayerFile>& files, const MapValues& values,
                           const OpenedPhotos& photos, const MapAnswers& answers,
                           const MapAnswers* seriesAlone, const LookupLimits& limits,
-                          ProgressLine* progress, std::vector<PendingOutput>& outputs) {
+                          const std::optional<PixelRect>& wholeAnswers, ProgressLine* progress,
+                          std::vector<PendingOutput>& outputs) {
     MapPicture picture;
+    picture.wholeAnswers = wholeAnswers;
     picture.layers.clear();
     for (const LayerFile& file : files) {
         picture.layers.push_back(file.layer);
@@ -460,6 +463,7 @@ int runMap(const std::vector<std::string>& words) {
     MapStatistics statistics;
     if (!layers.empty()) {
         statistics = writeLayers(layers, values, photos, answers, alone, charts.question.limits,
+                                 csv ? std::optional<PixelRect>(rect) : std::nullopt,
                                  progress ? &*progress : nullptr, outputs);
     }
     if (csv) {

@@ -121,10 +121,21 @@ PixelPipeline::PixelPipeline(const FieldCalibration& calibration, const MapAnswe
     }
 }
 
-FieldPixel PixelPipeline::measure(const FieldLevels& levels) {
-    FieldPixel pixel;
+void PixelPipeline::measure(const FieldLevels& levels, FieldPixel& pixel) {
+    // Field by field: a whole FieldPixel built aside and copied in stalls on its own stores.
+    // The keys and whether the pixel is paired are set below whatever the way.
+    pixel.answer = PixelAnswer();
+    pixel.share = Vector3{};
+    pixel.extinctionDeg = NAN;
+    pixel.plateClipped = false;
+    pixel.plateBrighter = false;
     bool clipped = false;
-    if (levels.images.size() == 1) {
+    // One photograph's keys come from its calibration's tables where it keeps them.
+    const bool keyed = levels.images.size() == 1 && calibration_.plain.tabled();
+    if (keyed) {
+        const LevelsKey key = calibration_.plain.levelsKey(levels.images.front(), levels.flat);
+        pixel.keys = {key.key, 0, key.clipped, key.brighter};
+    } else if (levels.images.size() == 1) {
         pixel.share = calibration_.plain.share(levels.images.front(), levels.flat);
         clipped = calibration_.plain.clipped(levels.images.front());
     } else {
@@ -148,19 +159,18 @@ FieldPixel PixelPipeline::measure(const FieldLevels& levels) {
         }
     }
     // No grain between polars passes more than the open field: a brighter channel is beyond it.
-    const auto brighter = [](const Vector3& share) {
-        return std::max({share[0], share[1], share[2]}) > kBrighterThanOpenField;
-    };
-    pixel.keys = {calibration_.quantiser.key(pixel.share), 0, clipped, brighter(pixel.share)};
+    if (!keyed) {
+        pixel.keys = {calibration_.quantiser.key(pixel.share), 0, clipped,
+                      brighterThanOpenField(pixel.share)};
+    }
     pixel.paired = calibration_.withPlate &&
                    (calibration_.stageDeg.empty() || pairedWithPlate(pixel.extinctionDeg));
     if (pixel.paired) {
         const Vector3 plateShare = calibration_.withPlate->share(levels.withPlate, levels.flat);
         pixel.keys.withPlate = calibration_.withPlate->keyOf(plateShare);
         pixel.plateClipped = calibration_.withPlate->clipped(levels.withPlate);
-        pixel.plateBrighter = brighter(plateShare);
+        pixel.plateBrighter = brighterThanOpenField(plateShare);
     }
-    return pixel;
 }
 
 void PixelPipeline::answer(FieldPixel& pixel, AnswerDetail detail) {

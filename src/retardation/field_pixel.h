@@ -72,8 +72,9 @@ constexpr double kPlateNearDiagonal = 0.85;
 bool pairedWithPlate(double extinctionDeg);
 
 // What one pixel says: its keys and answer, the share that was answered (after a stage series'
-// fit, unquantised), the extinction angle of a stage series (NaN for one photograph), and
-// whether the answer is a pair with the plate photograph.
+// fit, unquantised; a photograph keyed by its calibration's tables keeps none), the extinction
+// angle of a stage series (NaN for one photograph), and whether the answer is a pair with the
+// plate photograph.
 struct FieldPixel {
     PixelKeys keys{0, 0, false};
     PixelAnswer answer;
@@ -93,14 +94,16 @@ public:
     PixelPipeline(const FieldCalibration& calibration, const MapAnswers& answers,
                   const MapAnswers* seriesAlone = nullptr);
     FieldPixel answer(const FieldLevels& levels, AnswerDetail detail) {
-        FieldPixel pixel = measure(levels);
+        FieldPixel pixel;
+        measure(levels, pixel);
         answer(pixel, detail);
         return pixel;
     }
     // The two halves of answer, for a row whose keys are all known before the first is answered
     // (so that the table's reads can be fetched ahead): the shares, the fit and the keys, then
-    // the answer.
-    FieldPixel measure(const FieldLevels& levels);
+    // the answer. `pixel` is measured in place, anything it held before forgotten (a pixel
+    // returned and copied would be read back before its stores are done).
+    void measure(const FieldLevels& levels, FieldPixel& pixel);
     void answer(FieldPixel& pixel, AnswerDetail detail);
     // The light of `share` at the pixel of `levels`: the open field's times the share.
     Vector3 lightOf(const Vector3& share, const FieldLevels& levels) const;

@@ -9,7 +9,14 @@ namespace mavo {
 PixelAnswer firstOrderGreyAnswer(PixelAnswer searched, const ComparedRows& rows,
                                  const LookupLimits& limits, ChartGreys greys,
                                  const Vector3& colourLinear) {
-    const int grey = firstOrderGreyRow(searched.row, colourLinear, rows, limits, greys);
+    return firstOrderGreyAnswer(searched, rows, limits, greys, colourLinear,
+                                labFromLinearSrgb(colourLinear));
+}
+
+PixelAnswer firstOrderGreyAnswer(PixelAnswer searched, const ComparedRows& rows,
+                                 const LookupLimits& limits, ChartGreys greys,
+                                 const Vector3& colourLinear, const Lab& colourLab) {
+    const int grey = firstOrderGreyRow(searched.row, colourLinear, colourLab, rows, limits, greys);
     if (grey < 0) {
         return searched;
     }
@@ -20,9 +27,9 @@ PixelAnswer firstOrderGreyAnswer(PixelAnswer searched, const ComparedRows& rows,
         answer.flags |= kAmbiguousPixel;
     }
     answer.row = grey;
-    answer.distance = static_cast<float>(
-        rowDistance(labFromLinearSrgb(colourLinear), luminanceOfLinearSrgb(colourLinear), rows,
-                    static_cast<std::size_t>(grey), limits, Comparison::dimmed));
+    answer.distance =
+        static_cast<float>(rowDistance(colourLab, luminanceOfLinearSrgb(colourLinear), rows,
+                                       static_cast<std::size_t>(grey), limits, Comparison::dimmed));
     answer.flags |= kLowerBoundPixel;
     return answer;
 }

@@ -15,5 +15,9 @@ namespace mavo {
 PixelAnswer firstOrderGreyAnswer(PixelAnswer searched, const ComparedRows& rows,
                                  const LookupLimits& limits, ChartGreys greys,
                                  const Vector3& colourLinear);
+// The same where the colour's CIELAB (labFromLinearSrgb of colourLinear) is known already.
+PixelAnswer firstOrderGreyAnswer(PixelAnswer searched, const ComparedRows& rows,
+                                 const LookupLimits& limits, ChartGreys greys,
+                                 const Vector3& colourLinear, const Lab& colourLab);
 
 }  // namespace mavo

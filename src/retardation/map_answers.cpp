@@ -1,9 +1,13 @@
 // Searching the chart once per distinct colour, and the table that remembers the answers.
 #include "retardation/map_answers.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <limits>
+#include <new>
 
 #include "colorimetry/colour_difference.h"
 #include "retardation/exposure.h"
@@ -37,6 +41,27 @@ KeyColours keyColours(std::uint64_t key, bool pairs) {
 // would look alike.
 bool unanswered(const KeyColours& keys, Comparison comparison) {
     return keys.dark && comparison == Comparison::anyBrightness;
+}
+
+// The brief table is read at random, a slot per pixel: in pages of 2 MiB where the system gives
+// them, so that its 32 MiB take few entries of the processor's cache of address translations
+// (with pages of 4 KiB, most pixels' reads missed it too).
+std::atomic<std::uint16_t>* newBriefTable(std::size_t slots) {
+    constexpr std::size_t kLargePage = std::size_t{2} << 20;
+    const std::size_t bytes = slots * sizeof(std::atomic<std::uint16_t>);
+    void* const memory =
+        std::aligned_alloc(kLargePage, (bytes + kLargePage - 1) / kLargePage * kLargePage);
+    if (memory == nullptr) {
+        throw std::bad_alloc();
+    }
+#ifdef MADV_HUGEPAGE
+    madvise(memory, bytes, MADV_HUGEPAGE);  // a request: refused, the pages are ordinary ones
+#endif
+    auto* const table = static_cast<std::atomic<std::uint16_t>*>(memory);
+    for (std::size_t i = 0; i < slots; ++i) {
+        new (&table[i]) std::atomic<std::uint16_t>(0);
+    }
+    return table;
 }
 
 PixelAnswer darkAnswer() {
@@ -96,11 +121,11 @@ PixelAnswer answerOfDistances(const std::vector<double>& distance,
                           marginDeltaE);
 }
 
-PixelAnswer dimmedAnswer(PixelAnswer answer, const ComparedRows& rows,
-                         const Vector3& colourLinear, double marginDeltaE,
+PixelAnswer dimmedAnswer(PixelAnswer answer, const ComparedRows& rows, const Vector3& colourLinear,
+                         const Lab& colourLab, double marginDeltaE,
                          const std::function<bool(std::size_t, double)>& atMost,
                          const std::function<double(std::size_t)>& distanceOf) {
-    const double lightness = labFromLinearSrgb(colourLinear).l;
+    const double lightness = colourLab.l;
     const auto lost = [&](int row) { return std::max(0.0, rows.lab[row].l - lightness); };
     if (answer.answered() && answer.otherRow >= 0 &&
         answer.otherDistance - answer.distance <=
@@ -108,9 +133,9 @@ PixelAnswer dimmedAnswer(PixelAnswer answer, const ComparedRows& rows,
         answer.flags |= kAmbiguousPixel;
     }
     if (answer.answered()) {
-        const LeastFit least = leastFittingRow(
-            atMost, distanceOf(static_cast<std::size_t>(answer.row)), rows, colourLinear,
-            answer.row);
+        const LeastFit least =
+            leastFittingRow(atMost, distanceOf(static_cast<std::size_t>(answer.row)), rows,
+                            colourLinear, colourLab, answer.row);
         answer.row = least.row;
         answer.distance = static_cast<float>(distanceOf(static_cast<std::size_t>(least.row)));
         answer.flags |= least.lowerBound ? kLowerBoundPixel : 0u;
@@ -122,8 +147,13 @@ PixelAnswer dimmedAnswerOfDistances(const std::vector<double>& distance, const C
                                     const Vector3& colourLinear, double marginDeltaE) {
     return dimmedAnswer(
         answerOfDistances(distance, rows.retardationNm, marginDeltaE), rows, colourLinear,
-        marginDeltaE, [&](std::size_t row, double bound) { return distance[row] <= bound; },
+        labFromLinearSrgb(colourLinear), marginDeltaE,
+        [&](std::size_t row, double bound) { return distance[row] <= bound; },
         [&](std::size_t row) { return distance[row]; });
+}
+
+void MapAnswers::FreeBriefs::operator()(std::atomic<std::uint16_t>* table) const {
+    std::free(table);  // its atomics need no destruction
 }
 
 std::uint16_t MapAnswers::packBrief(const PixelAnswer& answer) {
@@ -133,17 +163,6 @@ std::uint16_t MapAnswers::packBrief(const PixelAnswer& answer) {
     }
     return static_cast<std::uint16_t>(kKnown | (packed << kFlagShift) |
                                       (answer.answered() ? answer.row : kNoRow));
-}
-
-PixelAnswer MapAnswers::unpackBrief(std::uint16_t value) {
-    PixelAnswer answer;
-    const int row = value & kNoRow;
-    answer.row = row == kNoRow ? -1 : row;
-    const unsigned packed = (value & ~kKnown) >> kFlagShift;
-    for (std::size_t i = 0; i < std::size(kBriefFlags); ++i) {
-        answer.flags |= (packed & (1u << i)) != 0 ? kBriefFlags[i] : 0u;
-    }
-    return answer;
 }
 
 MapAnswers::MapAnswers(const std::vector<ChartRow>& rows, const PlateCharts* plate,
@@ -162,7 +181,7 @@ MapAnswers::MapAnswers(const std::vector<ChartRow>& rows, const PlateCharts* pla
             PlateScans{RowScan(withPlate_->adding, question.limits, question.comparison),
                        RowScan(withPlate_->subtracting, question.limits, question.comparison)});
     } else {
-        briefs_ = std::make_unique<std::atomic<std::uint16_t>[]>(std::size_t{1} << 24);
+        briefs_.reset(newBriefTable(std::size_t{1} << 24));
         wholeCells_ = std::make_unique<ColourCells>(plainScan_, orderRuns_, question.marginDeltaE,
                                                     kDimmingDoubt, CellReach::whole);
         briefCells_ = std::make_unique<ColourCells>(plainScan_, orderRuns_, question.marginDeltaE,
@@ -170,19 +189,21 @@ MapAnswers::MapAnswers(const std::vector<ChartRow>& rows, const PlateCharts* pla
     }
 }
 
-PixelAnswer MapAnswers::brief(ColourKey plain) const {
+std::uint16_t MapAnswers::keepBrief(ColourKey plain, const PixelAnswer& answer) const {
     std::atomic<std::uint16_t>& slot = briefs_[plain & 0xffffff];
-    std::uint16_t value = slot.load(std::memory_order_relaxed);
-    if (value == 0) {
-        const std::uint16_t known = packBrief(search(plain, CellReach::rowAndFlags));
-        // Counted by the thread that fills the slot; one that searched the same key meanwhile
-        // found the same.
-        if (slot.compare_exchange_strong(value, known, std::memory_order_relaxed)) {
-            briefCount_.fetch_add(1, std::memory_order_relaxed);
-        }
-        value = known;
+    std::uint16_t value = 0;
+    const std::uint16_t known = packBrief(answer);
+    // Counted by the thread that fills the slot; one that searched the same key meanwhile found
+    // the same.
+    if (slot.compare_exchange_strong(value, known, std::memory_order_relaxed)) {
+        briefCount_.fetch_add(1, std::memory_order_relaxed);
+        return known;
     }
-    return unpackBrief(value);
+    return value;
+}
+
+std::uint16_t MapAnswers::searchBrief(ColourKey plain) const {
+    return keepBrief(plain, search(plain, CellReach::rowAndFlags));
 }
 
 std::optional<PixelAnswer> MapAnswers::cellSearch(ColourKey key, const ScannedColour& colour,
@@ -266,7 +287,7 @@ std::optional<PixelAnswer> MapAnswers::cellSearch(ColourKey key, const ScannedCo
         question_.marginDeltaE);
     if (dimmed) {
         answer = dimmedAnswer(
-            answer, plain_, colour.linear, question_.marginDeltaE,
+            answer, plain_, colour.linear, colour.lab, question_.marginDeltaE,
             [&](std::size_t row, double bound) {
                 const std::size_t position = distances.position(row);
                 return position < distances.size() && distances.atMost(position, bound);
@@ -286,8 +307,8 @@ PixelAnswer MapAnswers::search(std::uint64_t key, CellReach reach) const {
     if (!withPlate_) {
         if (std::optional<PixelAnswer> answer = cellSearch(keys.plain, plainColour, reach)) {
             if (question_.comparison == Comparison::dimmed) {
-                *answer = firstOrderGreyAnswer(*answer, plain_, question_.limits,
-                                               question_.greys, plainColour.linear);
+                *answer = firstOrderGreyAnswer(*answer, plain_, question_.limits, question_.greys,
+                                               plainColour.linear, plainColour.lab);
             }
             answer->flags |= dark ? kDarkPixel : 0u;
             return *answer;
@@ -301,11 +322,11 @@ PixelAnswer MapAnswers::search(std::uint64_t key, CellReach reach) const {
             places.otherRow >= 0 ? plain.exact(places.otherRow) : NAN, question_.marginDeltaE);
         if (question_.comparison == Comparison::dimmed) {
             answer = dimmedAnswer(
-                answer, plain_, plainColour.linear, question_.marginDeltaE,
+                answer, plain_, plainColour.linear, plainColour.lab, question_.marginDeltaE,
                 [&](std::size_t row, double bound) { return plain.atMost(row, bound); },
                 [&](std::size_t row) { return plain.exact(row); });
             answer = firstOrderGreyAnswer(answer, plain_, question_.limits, question_.greys,
-                                          plainColour.linear);
+                                          plainColour.linear, plainColour.lab);
         }
         answer.flags |= dark ? kDarkPixel : 0u;
         return answer;
@@ -386,8 +407,12 @@ PixelAnswer MapAnswers::cached(std::uint64_t key) const {
             return found->second;
         }
     }
-    // Searched outside the lock, so that other colours of the shard are not held up.
+    // Searched outside the lock, so that other colours of the shard are not held up. A single
+    // colour's whole answer holds its brief one: its slot is filled, and the colour counted, once.
     const PixelAnswer answer = search(key, CellReach::whole);
+    if (!pairs()) {
+        keepBrief(static_cast<ColourKey>(key), answer);
+    }
     const std::lock_guard<std::mutex> hold(shard.lock);
     shard.answers.emplace(key, answer);
     return answer;
@@ -400,7 +425,10 @@ PixelAnswer MapAnswers::answer(ColourKey plain, ColourKey withPlate) const {
 }
 
 std::size_t MapAnswers::distinctColours() const {
-    std::size_t count = briefCount_.load(std::memory_order_relaxed);
+    if (!pairs()) {
+        return briefCount_.load(std::memory_order_relaxed);  // whole answers' colours among them
+    }
+    std::size_t count = 0;
     for (Shard& shard : shards_) {
         const std::lock_guard<std::mutex> hold(shard.lock);
         count += shard.answers.size();
@@ -425,14 +453,6 @@ PixelAnswer RecentAnswers::answer(ColourKey plain, ColourKey withPlate) {
         slot = {key, answers_.answer(plain, withPlate)};
     }
     return slot.answer;
-}
-
-PixelAnswer answerPixel(RecentAnswers& answers, const PixelKeys& keys, AnswerDetail detail) {
-    PixelAnswer answer = answers.shared().pairs() ? answers.answer(keys.plain, keys.withPlate)
-                         : detail == AnswerDetail::rowAndFlags ? answers.shared().brief(keys.plain)
-                                                               : answers.answer(keys.plain);
-    answer.flags |= (keys.clipped ? kClippedPixel : 0u) | (keys.brighter ? kBrighterPixel : 0u);
-    return answer;
 }
 
 }  // namespace mavo

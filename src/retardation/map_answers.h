@@ -27,9 +27,6 @@
 
 namespace mavo {
 
-// A share of the open field this much above 1 in a channel is beyond a camera's noise.
-constexpr double kBrighterThanOpenField = 1.05;
-
 // A candidate of another order this much farther than the nearest (ΔE*ab) or less makes the
 // answer ambiguous: some three just-noticeable differences, about what a camera's noise moves a
 // colour by.
@@ -47,7 +44,9 @@ struct MapQuestion {
 // meet a new key at the same moment may both search; they find the same). Whole answers, with
 // the other order's place and the distances, are kept per key in a hash table behind locks; the
 // nearest row and the flags alone, which is what a map's image needs, in a table of two bytes for
-// each of the 2^24 keys of a single colour, read and written without a lock.
+// each of the 2^24 keys of a single colour, read and written without a lock. A single colour's
+// whole answer fills its two bytes too, so that a colour asked both ways after it is searched
+// once; the table alone cannot give a whole answer.
 class MapAnswers {
 public:
     // `rows` is the chart without the plate; `plate` (kept by reference) makes every answer a
@@ -59,7 +58,10 @@ public:
     PixelAnswer answer(ColourKey plain) const;
     PixelAnswer answer(ColourKey plain, ColourKey withPlate) const;
     // The nearest row and the flags of a single colour (not of pairs), nothing else.
-    PixelAnswer brief(ColourKey plain) const;
+    PixelAnswer brief(ColourKey plain) const {
+        const std::uint16_t value = briefs_[plain & 0xffffff].load(std::memory_order_relaxed);
+        return unpackBrief(value != 0 ? value : searchBrief(plain));
+    }
     // Starts fetching the brief answer of `plain` into the cache, a few pixels before it is read,
     // so that the table's memory latencies overlap.
     void prefetchBrief(ColourKey plain) const {
@@ -117,8 +119,34 @@ private:
     static_assert(kFlagShift + std::size(kBriefFlags) <= 15, "the flags reach the known bit");
     static_assert(kRetardationSteps < kNoRow, "the row field holds every row and no-row");
     static std::uint16_t packBrief(const PixelAnswer& answer);
-    static PixelAnswer unpackBrief(std::uint16_t value);
-    std::unique_ptr<std::atomic<std::uint16_t>[]> briefs_;
+    // Read for every pixel of a map's image, so kept inline: an answer returned from a call and
+    // copied is read back before its stores are done.
+    static PixelAnswer unpackBrief(std::uint16_t value) {
+        PixelAnswer answer;
+        const int row = value & kNoRow;
+        answer.row = row == kNoRow ? -1 : row;
+        answer.flags = kUnpackedFlags[(value & ~kKnown) >> kFlagShift];
+        return answer;
+    }
+    // The flags of each packing of kBriefFlags.
+    static constexpr std::array<unsigned, 1u << std::size(kBriefFlags)> kUnpackedFlags = [] {
+        std::array<unsigned, 1u << std::size(kBriefFlags)> flags{};
+        for (unsigned packed = 0; packed < flags.size(); ++packed) {
+            for (std::size_t i = 0; i < std::size(kBriefFlags); ++i) {
+                flags[packed] |= (packed & (1u << i)) != 0 ? kBriefFlags[i] : 0u;
+            }
+        }
+        return flags;
+    }();
+    // The brief answer of a key not yet known, searched and kept: its slot's value.
+    std::uint16_t searchBrief(ColourKey plain) const;
+    // Fills the slot of `plain` with the brief of `answer`, unless another thread did: the slot's
+    // value.
+    std::uint16_t keepBrief(ColourKey plain, const PixelAnswer& answer) const;
+    struct FreeBriefs {
+        void operator()(std::atomic<std::uint16_t>* table) const;
+    };
+    std::unique_ptr<std::atomic<std::uint16_t>[], FreeBriefs> briefs_;
     mutable std::atomic<std::size_t> briefCount_{0};  // keys of briefs_ known
 };
 
@@ -140,7 +168,7 @@ PixelAnswer dimmedAnswerOfDistances(const std::vector<double>& distance, const C
 // The same from the answer of the plain comparison, where the distances are known as a search
 // knows them (leastFittingRow's `atMost`, and each row's exact distance).
 PixelAnswer dimmedAnswer(PixelAnswer answer, const ComparedRows& rows, const Vector3& colourLinear,
-                         double marginDeltaE,
+                         const Lab& colourLab, double marginDeltaE,
                          const std::function<bool(std::size_t, double)>& atMost,
                          const std::function<double(std::size_t)>& distanceOf);
 
@@ -177,7 +205,14 @@ struct PixelKeys {
 // colour (pairs are always answered whole).
 enum class AnswerDetail { whole, rowAndFlags };
 
-// The pixel's answer, with the clipped and brighter flags of its own.
-PixelAnswer answerPixel(RecentAnswers& answers, const PixelKeys& keys, AnswerDetail detail);
+// The pixel's answer, with the clipped and brighter flags of its own (inline, as
+// MapAnswers::brief).
+inline PixelAnswer answerPixel(RecentAnswers& answers, const PixelKeys& keys, AnswerDetail detail) {
+    PixelAnswer answer = answers.shared().pairs() ? answers.answer(keys.plain, keys.withPlate)
+                         : detail == AnswerDetail::rowAndFlags ? answers.shared().brief(keys.plain)
+                                                               : answers.answer(keys.plain);
+    answer.flags |= (keys.clipped ? kClippedPixel : 0u) | (keys.brighter ? kBrighterPixel : 0u);
+    return answer;
+}
 
 }  // namespace mavo

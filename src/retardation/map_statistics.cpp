@@ -40,6 +40,31 @@ void MapStatistics::merge(const MapStatistics& other) {
     }
 }
 
+StatisticsTally::StatisticsTally() : byFlags_(2 * kPairedBit, 0), byRow_(kRetardationSteps + 1, 0) {
+    static_assert(kBrighterPixel < kPairedBit, "the flags stay below the paired bit");
+}
+
+void StatisticsTally::foldInto(MapStatistics& statistics) {
+    for (unsigned index = 0; index < byFlags_.size(); ++index) {
+        const std::uint64_t n = byFlags_[index];
+        const auto with = [&](unsigned bit) { return (index & bit) != 0 ? n : 0; };
+        statistics.pixels += n;
+        statistics.paired += with(kPairedBit);
+        statistics.dark += with(kDarkPixel);
+        statistics.clipped += with(kClippedPixel);
+        statistics.ambiguous += with(kAmbiguousPixel);
+        statistics.unlike += with(kUnlikePixel);
+        statistics.lowerBound += with(kLowerBoundPixel);
+        statistics.brighter += with(kBrighterPixel);
+        byFlags_[index] = 0;
+    }
+    for (std::size_t row = 0; row < statistics.rowCounts.size(); ++row) {
+        statistics.answered += byRow_[row + 1];
+        statistics.rowCounts[row] += byRow_[row + 1];
+    }
+    std::fill(byRow_.begin(), byRow_.end(), 0);
+}
+
 double retardationQuantileNm(const MapStatistics& statistics, double fraction) {
     if (statistics.answered == 0) {
         return NAN;

@@ -27,6 +27,26 @@ struct MapStatistics {
     void merge(const MapStatistics& other);
 };
 
+// One thread's counts while it answers a map's pixels: each pixel counted once, by its flags and
+// by its row, and summed by flag only when folded into MapStatistics.
+class StatisticsTally {
+public:
+    StatisticsTally();
+    void add(const PixelAnswer& answer, bool paired) {
+        ++byFlags_[(answer.flags & kFlagBits) | (paired ? kPairedBit : 0u)];
+        ++byRow_[static_cast<std::size_t>(answer.row + 1)];  // 0: no answer
+    }
+    // Adds what was counted to `statistics`, as MapStatistics::add of each pixel would, and
+    // starts again from nothing.
+    void foldInto(MapStatistics& statistics);
+
+private:
+    static constexpr unsigned kFlagBits = 0x7f;  // every PixelFlag
+    static constexpr unsigned kPairedBit = 0x80;
+    std::vector<std::uint64_t> byFlags_;
+    std::vector<std::uint64_t> byRow_;
+};
+
 // The retardation below which the share `fraction` (0..1) of the answered pixels lies, the row's
 // own; NaN when none is answered.
 double retardationQuantileNm(const MapStatistics& statistics, double fraction);

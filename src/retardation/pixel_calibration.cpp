@@ -30,35 +30,66 @@ ShareQuantiser::ShareQuantiser() : level_(kSteps + 1) {
     }
 }
 
+std::uint8_t ShareQuantiser::level(double share) const {
+    // NaN (an open field of 0) falls to the first step, as black.
+    const double step = std::clamp(share, 0.0, 1.0) * kSteps + 0.5;
+    return level_[step >= 1.0 ? static_cast<int>(step) : 0];
+}
+
 ColourKey ShareQuantiser::key(const Vector3& share) const {
     ColourKey key = 0;
     for (double channel : share) {
-        // NaN (an open field of 0) falls to the first step, as black.
-        const double step = std::clamp(channel, 0.0, 1.0) * kSteps + 0.5;
-        key = (key << 8) | level_[step >= 1.0 ? static_cast<int>(step) : 0];
+        key = (key << 8) | level(channel);
     }
     return key;
 }
 
 Calibration::Calibration(int imageBits, int flatBits, const std::optional<Vector3>& white,
                          LevelCurve curve)
-    : image_(imageBits, curve), white_(white) {
+    : image_(imageBits, curve),
+      white_(white),
+      flatBits_(flatBits),
+      tableBits_(imageBits + flatBits) {
     if (flatBits != 0) {
         flat_.emplace(flatBits, curve);
     }
+    if (tableBits_ > kTabledBits) {
+        return;
+    }
+    // Each channel's entry for every level (shifted above the open field's level, where there is
+    // one), worked out as share and key work it out.
+    const std::size_t size = std::size_t{1} << tableBits_;
+    auto tables = std::make_shared<std::vector<std::uint16_t>>(3 * size);
+    const unsigned flatLevels = 1u << flatBits;
+    for (int channel = 0; channel < 3; ++channel) {
+        for (unsigned level = 0; level <= image_.fullScale(); ++level) {
+            for (unsigned flatLevel = 0; flatLevel < flatLevels; ++flatLevel) {
+                const double share = channelShare(channel, level, flatLevel);
+                (*tables)[channel * size + (level << flatBits | flatLevel)] =
+                    static_cast<std::uint16_t>(quantiser_.level(share) |
+                                               (share > kBrighterThanOpenField ? kBrighter : 0) |
+                                               (level >= image_.fullScale() ? kClipped : 0) |
+                                               (std::isnan(share) ? kNotANumber : 0));
+            }
+        }
+    }
+    tables_ = std::move(tables);
+}
+
+double Calibration::channelShare(int channel, unsigned level, unsigned flatLevel) const {
+    const double linear = image_.linear(level);
+    if (flat_) {
+        // An open field of 0 gives NaN, which the key takes for black.
+        const double open = flat_->linear(flatLevel);
+        return open > 0.0 ? linear / open : NAN;
+    }
+    return white_ ? linear / (*white_)[channel] : linear;
 }
 
 Vector3 Calibration::share(const unsigned* levels, const unsigned* flatLevels) const {
     Vector3 share{};
     for (int channel = 0; channel < 3; ++channel) {
-        share[channel] = image_.linear(levels[channel]);
-        if (flat_) {
-            // An open field of 0 gives NaN, which the key takes for black.
-            const double open = flat_->linear(flatLevels[channel]);
-            share[channel] = open > 0.0 ? share[channel] / open : NAN;
-        } else if (white_) {
-            share[channel] /= (*white_)[channel];
-        }
+        share[channel] = channelShare(channel, levels[channel], flat_ ? flatLevels[channel] : 0);
     }
     return share;
 }

@@ -62,6 +62,7 @@ ComparedRows comparedRows(const std::vector<ChartRow>& rows, LinearOf linearOf) 
         compared.lab.push_back(labFromLinearSrgb(compared.linear.back()));
         compared.luminance.push_back(luminanceOfLinearSrgb(compared.linear.back()));
     }
+    compared.firstOrderWhite = firstOrderWhiteRow(compared);
     return compared;
 }
 
@@ -149,8 +150,14 @@ LeastFit leastFittingRow(const std::vector<double>& distance, const ComparedRows
 LeastFit leastFittingRow(const std::function<bool(std::size_t, double)>& atMost,
                          double nearestDistance, const ComparedRows& rows,
                          const Vector3& colourLinear, int nearest) {
+    return leastFittingRow(atMost, nearestDistance, rows, colourLinear,
+                           labFromLinearSrgb(colourLinear), nearest);
+}
+
+LeastFit leastFittingRow(const std::function<bool(std::size_t, double)>& atMost,
+                         double nearestDistance, const ComparedRows& rows,
+                         const Vector3& colourLinear, const Lab& colour, int nearest) {
     const std::vector<double>& nm = rows.retardationNm;
-    const Lab colour = labFromLinearSrgb(colourLinear);
     std::size_t low = static_cast<std::size_t>(nearest);
     if (interferenceOrder(nm[low]) != 1 || std::hypot(colour.a, colour.b) > kGreyChroma) {
         return {nearest, false};
@@ -190,13 +197,18 @@ int firstOrderWhiteRow(const ComparedRows& rows) {
 
 int firstOrderGreyRow(int searchedRow, const Vector3& colourLinear, const ComparedRows& rows,
                       const LookupLimits& limits, ChartGreys greys) {
-    const Lab colour = labFromLinearSrgb(colourLinear);
+    return firstOrderGreyRow(searchedRow, colourLinear, labFromLinearSrgb(colourLinear), rows,
+                             limits, greys);
+}
+
+int firstOrderGreyRow(int searchedRow, const Vector3& colourLinear, const Lab& colour,
+                      const ComparedRows& rows, const LookupLimits& limits, ChartGreys greys) {
     if (searchedRow < 0 ||
         (greys == ChartGreys::cameras && interferenceOrder(rows.retardationNm[searchedRow]) == 1) ||
         std::hypot(colour.a, colour.b) > greyChromaLimit(colour.l)) {
         return -1;
     }
-    const int white = firstOrderWhiteRow(rows);
+    const int white = rows.firstOrderWhite;
     const double luminance = luminanceOfLinearSrgb(colourLinear);
     int grey = 0;
     while (grey <= white && (rows.luminance[grey] < luminance ||

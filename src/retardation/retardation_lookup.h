@@ -94,12 +94,14 @@ RowDistances rowDistances(const Rgb8& colour, const std::vector<ChartRow>& rows,
                           const LookupLimits& limits, Comparison comparison);
 
 // A chart's rows as the colours a comparison takes: each row's linear sRGB (0..1), its CIELAB and
-// its luminance.
+// its luminance; and the first order's white (firstOrderWhiteRow, -1 for none), which every grey a
+// map answers asks for.
 struct ComparedRows {
     std::vector<double> retardationNm;
     std::vector<Vector3> linear;
     std::vector<Lab> lab;
     std::vector<double> luminance;
+    int firstOrderWhite = -1;
 };
 
 // The rows' 8-bit colours decoded to linear light: in the srgb mode the share of the illuminant's
@@ -153,6 +155,10 @@ LeastFit leastFittingRow(const std::vector<double>& distance, const ComparedRows
 LeastFit leastFittingRow(const std::function<bool(std::size_t, double)>& atMost,
                          double nearestDistance, const ComparedRows& rows,
                          const Vector3& colourLinear, int nearest);
+// The same where the colour's CIELAB (labFromLinearSrgb of colourLinear) is known already.
+LeastFit leastFittingRow(const std::function<bool(std::size_t, double)>& atMost,
+                         double nearestDistance, const ComparedRows& rows,
+                         const Vector3& colourLinear, const Lab& colourLab, int nearest);
 
 // A grey of the first order read by its brightness. In a dimmed comparison a near-neutral grey
 // fits a dimmed white of a high order better than the grain on the diagonal whose grey a rendering
@@ -180,6 +186,9 @@ enum class ChartGreys { eyes, cameras };
 // greys are the photograph's, and their hue has told the place.
 int firstOrderGreyRow(int searchedRow, const Vector3& colourLinear, const ComparedRows& rows,
                       const LookupLimits& limits, ChartGreys greys);
+// The same where the colour's CIELAB is known already.
+int firstOrderGreyRow(int searchedRow, const Vector3& colourLinear, const Lab& colourLab,
+                      const ComparedRows& rows, const LookupLimits& limits, ChartGreys greys);
 
 // Whether two distances read the same when told to kDistanceDecimals.
 bool toldAlike(double first, double second);

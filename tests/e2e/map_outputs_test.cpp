@@ -47,12 +47,6 @@ std::vector<std::string> writeStageSeries(const std::string& folder,
     return paths;
 }
 
-// The summary without its last line, the count of colours searched: a CSV beside an image is
-// answered apart from it, its own colours counted again.
-std::string summaryOfAnswers(const std::string& summary) {
-    return summary.substr(0, summary.rfind("distinct colours searched"));
-}
-
 std::vector<std::string> filesIn(const std::string& folder) {
     std::vector<std::string> names;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
@@ -117,7 +111,10 @@ TEST(MapOutputs, EachOfSeveralOutputsIsTheFileOfARunOfItAlone) {
             ASSERT_EQ(single.status, 0) << single.errors;
             EXPECT_TRUE(readFile(together + "/" + output.name) ==
                         readFile(alone + "/" + output.name));
-            EXPECT_EQ(summaryOfAnswers(run.output), summaryOfAnswers(single.output));
+            // The count of distinct colours searched too: a CSV beside an image counts each
+            // colour once.
+            EXPECT_NE(run.output.find("distinct colours searched"), std::string::npos);
+            EXPECT_EQ(run.output, single.output);
             fs::remove_all(alone);
         }
         fs::remove_all(together);

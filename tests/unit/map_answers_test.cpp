@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -62,6 +63,62 @@ TEST(Calibration, FullScaleIsClipped) {
     EXPECT_FALSE(eight.clipped(below8));
     EXPECT_TRUE(sixteen.clipped(clipped16));
     EXPECT_FALSE(sixteen.clipped(below16));  // 255 is dim at 16 bits
+}
+
+// The tables give each pixel the key and the flags that its shares give, at every level of each
+// channel (with every level of the open field's), the others at random: brighter channels, an open
+// field of 0 (NaN) in any channel, full scale.
+TEST(Calibration, TablesGiveTheKeyAndFlagsOfTheShares) {
+    const struct {
+        const char* name;
+        int bits;
+        int flatBits;
+        std::optional<Vector3> white;
+    } cases[] = {
+        {"8 bits, full scale white", 8, 0, std::nullopt},
+        {"8 bits, a white", 8, 0, Vector3{0.9, 0.45, 0.7}},
+        {"16 bits, a white", 16, 0, Vector3{0.5, 0.95, 0.8}},
+        {"8 bits, an open field", 8, 8, std::nullopt},
+    };
+    std::mt19937 random(11);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Calibration calibration(c.bits, c.flatBits, c.white);
+        ASSERT_TRUE(calibration.tabled());
+        const unsigned levels = 1u << c.bits;
+        const unsigned flatLevels = 1u << c.flatBits;
+        for (int channel = 0; channel < 3; ++channel) {
+            for (unsigned level = 0; level < levels; ++level) {
+                for (unsigned flat = 0; flat < flatLevels; ++flat) {
+                    unsigned image[3];
+                    unsigned open[3];
+                    for (int other = 0; other < 3; ++other) {
+                        image[other] = random() % levels;
+                        open[other] = random() % flatLevels;
+                    }
+                    image[channel] = level;
+                    open[channel] = flat;
+                    const Vector3 share = calibration.share(image, open);
+                    const LevelsKey key = calibration.levelsKey(image, open);
+                    ASSERT_EQ(key.key, calibration.keyOf(share));
+                    ASSERT_EQ(key.brighter, brighterThanOpenField(share));
+                    ASSERT_EQ(key.clipped, calibration.clipped(image));
+                }
+            }
+        }
+    }
+    // An open field of 0 in the first channel and a brighter second one: not brighter, as the
+    // shares tell it.
+    const Calibration flat(8, 8);
+    const unsigned image[] = {10, 200, 10};
+    const unsigned open[] = {0, 100, 100};
+    EXPECT_FALSE(flat.levelsKey(image, open).brighter);
+    EXPECT_FALSE(brighterThanOpenField(flat.share(image, open)));
+    const unsigned secondDark[] = {100, 0, 100};
+    const unsigned firstBright[] = {200, 10, 10};
+    EXPECT_TRUE(flat.levelsKey(firstBright, secondDark).brighter);
+    // Beyond the bits a table holds, none is made.
+    EXPECT_FALSE(Calibration(16, 8).tabled());
 }
 
 // Distances with two places: the nearest at row 100 (250 nm, 1st order), another at row 500
@@ -225,6 +282,16 @@ TEST(MapAnswer, SharedTablesAnswerAsASearch) {
                     EXPECT_FLOAT_EQ(answers[i].otherDistance, fresh.otherDistance);
                 }
             }
+        }
+        if (!brief) {
+            // The whole answers filled the brief table: the same row and flags, no colour
+            // searched or counted again.
+            for (std::size_t i = 0; i < keys.size(); ++i) {
+                const PixelAnswer known = shared.brief(keys[i]);
+                EXPECT_EQ(known.row, found[0][i].row);
+                EXPECT_EQ(known.flags, found[0][i].flags);
+            }
+            EXPECT_EQ(shared.distinctColours(), keys.size());
         }
     }
 }
@@ -512,6 +579,36 @@ TEST(MapStatistics, QuantilesHistogramAndMerge) {
     EXPECT_NEAR(peaks[0].fromNm, 1200.0, 20.0);  // the larger crowd first
     EXPECT_NEAR(peaks[1].fromNm, 300.0, 20.0);
     EXPECT_TRUE(std::isnan(retardationQuantileNm(MapStatistics{}, 0.5)));
+}
+
+// A tally folded in counts as each pixel added: every flag, alone and together, paired or not,
+// answered or not, and folded twice counts nothing again.
+TEST(MapStatistics, ATallyCountsAsEachPixelAdded) {
+    std::mt19937 random(3);
+    MapStatistics added;
+    MapStatistics folded;
+    StatisticsTally tally;
+    for (int i = 0; i < 20000; ++i) {
+        PixelAnswer answer;
+        answer.row = static_cast<int>(random() % (kRetardationSteps + 1)) - 1;
+        answer.flags = random() & 0x7f;
+        const bool paired = random() % 3 == 0;
+        added.add(answer, paired);
+        tally.add(answer, paired);
+        if (i == 7000) {
+            tally.foldInto(folded);
+        }
+    }
+    tally.foldInto(folded);
+    tally.foldInto(folded);
+    const auto counts = [](const MapStatistics& s) {
+        return std::vector<std::uint64_t>{s.pixels,     s.answered,  s.dark,
+                                          s.clipped,    s.ambiguous, s.unlike,
+                                          s.lowerBound, s.brighter,  s.paired};
+    };
+    EXPECT_EQ(counts(folded), counts(added));
+    EXPECT_EQ(folded.rowCounts, added.rowCounts);
+    EXPECT_EQ(folded.pixels, 20000u);
 }
 
 // The least cost over every path that never goes down, by enumeration.
