@@ -438,17 +438,27 @@ int cellNearest(const CellDistances& distances) {
     return nearestRow;
 }
 
-int cellOtherPlace(const CellDistances& distances, int nearestRow, const std::vector<int>& order) {
+int cellOtherPlace(const CellDistances& distances, int nearestRow, const std::vector<int>& order,
+                   OtherPlaceSearch& search) {
     const std::size_t count = distances.size();
     const double tolerance = distances.tolerance();
     const double* squared = distances.squaredApproximations();
     const int nearestOrder = order[static_cast<std::size_t>(nearestRow)];
+    // The place found before holds unless a row worked out since is a nearer neighbour of it;
+    // where it does not, every row is looked at anew.
+    if (search.row >= 0 &&
+        !nearestOfKnownNeighbourhood(
+            distances, distances.position(static_cast<std::size_t>(search.row)), order.size())) {
+        search = OtherPlaceSearch{};
+    }
     // The rows come nearly nearest first (least bound first), so that once one is found the
     // rest are mostly passed over by their rough distance alone.
-    double found = std::numeric_limits<double>::infinity();
-    double passedOver = std::numeric_limits<double>::infinity();  // (found + tolerance)²
-    int foundRow = -1;
-    for (std::size_t p = 0; p < count; ++p) {
+    double found = search.row >= 0 ? search.distance : std::numeric_limits<double>::infinity();
+    double passedOver = search.row >= 0
+                            ? (found + tolerance) * (found + tolerance) * (1.0 + 1e-9)
+                            : std::numeric_limits<double>::infinity();  // (found + tolerance)²
+    int foundRow = search.row;
+    for (std::size_t p = search.searched; p < count; ++p) {
         const int row = static_cast<int>(distances.row(p));
         if (squared[p] > passedOver || order[static_cast<std::size_t>(row)] == nearestOrder ||
             std::isinf(squared[p]) || distances.approximate(p) - tolerance > found ||
@@ -462,6 +472,9 @@ int cellOtherPlace(const CellDistances& distances, int nearestRow, const std::ve
             passedOver = (found + tolerance) * (found + tolerance) * (1.0 + 1e-9);
         }
     }
+    search.searched = count;
+    search.row = foundRow;
+    search.distance = found;
     return foundRow;
 }
 

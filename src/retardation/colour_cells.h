@@ -120,6 +120,17 @@ private:
 // own where it lies within known(); the place of another order than `nearestRow`'s is the
 // chart's where its distance is within known().
 int cellNearest(const CellDistances& distances);
-int cellOtherPlace(const CellDistances& distances, int nearestRow, const std::vector<int>& order);
+
+// Where cellOtherPlace stopped for one key and one nearest row, so that, once more rows are worked
+// out, it goes on from there: a row that was not a place stays none (more rows known only add
+// neighbours that may be nearer), and one passed over as farther than the place found stays so
+// while that place still holds.
+struct OtherPlaceSearch {
+    std::size_t searched = 0;  // the positions looked at
+    int row = -1;              // the place found among them
+    double distance = 0.0;     // its exact distance
+};
+int cellOtherPlace(const CellDistances& distances, int nearestRow, const std::vector<int>& order,
+                   OtherPlaceSearch& search);
 
 }  // namespace mavo

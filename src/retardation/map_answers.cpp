@@ -248,6 +248,7 @@ std::optional<PixelAnswer> MapAnswers::cellSearch(ColourKey key, const ScannedCo
     // is found within what is known, up to where the answer's rules look, then the whole cell.
     const double rulesLook = std::max(fits, question_.marginDeltaE + doubt) + kCellFlagSlack;
     bool settled = false;
+    OtherPlaceSearch otherSearch;
     for (double extra = std::max(fits, 2.0) + kCellFlagSlack;; extra *= 2.0) {
         const double bound =
             std::min(cell.reach, extra < rulesLook         ? nearest + extra
@@ -258,7 +259,7 @@ std::optional<PixelAnswer> MapAnswers::cellSearch(ColourKey key, const ScannedCo
         if (distances.known() == knownBefore && bound < cell.reach) {
             continue;  // nothing more known (the first bound reached from the nearest's search)
         }
-        places.otherRow = cellOtherPlace(distances, places.row, order_);
+        places.otherRow = cellOtherPlace(distances, places.row, order_, otherSearch);
         // leastFittingRow looks this far beyond the nearest, at rows that must be known.
         const bool fitsKnown = nearest + fits <= distances.known();
         if (fitsKnown && places.otherRow >= 0 &&
