@@ -453,10 +453,11 @@ int cellOtherPlace(const CellDistances& distances, int nearestRow, const std::ve
     }
     // The rows come nearly nearest first (least bound first), so that once one is found the
     // rest are mostly passed over by their rough distance alone.
+    const auto passedOverBeyond = [tolerance](double found) {
+        return (found + tolerance) * (found + tolerance) * (1.0 + 1e-9);
+    };
     double found = search.row >= 0 ? search.distance : std::numeric_limits<double>::infinity();
-    double passedOver = search.row >= 0
-                            ? (found + tolerance) * (found + tolerance) * (1.0 + 1e-9)
-                            : std::numeric_limits<double>::infinity();  // (found + tolerance)²
+    double passedOver = passedOverBeyond(found);  // inf where none is found yet
     int foundRow = search.row;
     for (std::size_t p = search.searched; p < count; ++p) {
         const int row = static_cast<int>(distances.row(p));
@@ -469,7 +470,7 @@ int cellOtherPlace(const CellDistances& distances, int nearestRow, const std::ve
         if (exact < found || (exact == found && row < foundRow)) {
             found = exact;
             foundRow = row;
-            passedOver = (found + tolerance) * (found + tolerance) * (1.0 + 1e-9);
+            passedOver = passedOverBeyond(found);
         }
     }
     search.searched = count;
