@@ -6,7 +6,7 @@
 namespace mavo {
 
 ProfileCosts::ProfileCosts(const ComparedRows& rows, const MapQuestion& question)
-    : rows_(rows), question_(question), white_(firstOrderWhiteRow(rows)) {}
+    : rows_(rows), question_(question), white_(rows.firstOrderWhite) {}
 
 SampleCosts ProfileCosts::of(const Vector3& colourLinear) const {
     SampleCosts costs{
