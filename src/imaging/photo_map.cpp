@@ -32,6 +32,10 @@ struct PhotoMap::Shared {
     std::function<void(std::uint64_t)> answered;  // told of each row's pixels, where set
     int bytes = 0;         // of a pixel, every layer together
     bool layered = false;  // several layers, each pixel's bytes one after the other
+    bool brightest = false;  // a layer shows the field's brightest colour
+    // One photograph keyed by its calibration's tables, single colours, no whole answers and no
+    // layer that needs the pixel's share: each pixel goes straight from its levels to its key.
+    bool keyedPixels = false;
 };
 
 namespace {
@@ -46,6 +50,7 @@ struct Sequence {
     std::vector<std::vector<unsigned>> levels;
     std::vector<FieldLevels> levelsOfRow;
     std::vector<FieldPixel> pixels;  // of one row
+    std::vector<LevelsKey> keys;     // of one row, where the pixels are keyed straight
 };
 
 // Memory running out in a thread of libvips' cannot unwind through its C frames: it is noted
@@ -62,7 +67,7 @@ void* startSequence(VipsImage*, void* a, void*) {
     try {
         auto sequence = std::make_unique<Sequence>(
             Sequence{{}, PixelPipeline(shared->calibration, shared->answers, shared->seriesAlone),
-                     {}, {}, {}, {}});
+                     {}, {}, {}, {}, {}});
         for (VipsImage* input : shared->inputs) {
             sequence->regions.push_back(vips_region_new(input));
         }
@@ -124,6 +129,116 @@ void readLevels(VipsRegion* region, int x, int y, int width, std::vector<unsigne
     }
 }
 
+// The retardation of an answer, NaN where there is none.
+double answerNm(const PhotoMap::Shared& shared, const PixelAnswer& answer) {
+    return answer.answered() ? shared.answers.retardationNm(answer.row) : NAN;
+}
+
+// The value layer's float of a retardation.
+float layerValue(const PhotoMap::Shared& shared, double nm) {
+    return static_cast<float>(nm * shared.picture.valuePerNm);
+}
+
+// A pixel's layers, from its answer.
+void putLayers(const PhotoMap::Shared& shared, const LayerRow& put, int x, const PixelAnswer& answer,
+               double extinctionDeg, const Rgb8& brightest) {
+    const double nm = answerNm(shared, answer);
+    int offset = 0;
+    for (const MapLayer layer : shared.picture.layers) {
+        switch (layer) {
+            case MapLayer::value:
+                put.value(x, offset, layerValue(shared, nm));
+                break;
+            case MapLayer::extinction:
+                put.value(x, offset, static_cast<float>(extinctionDeg));
+                break;
+            case MapLayer::falseColour:
+                put.colour(x, offset,
+                           mapColour(nm, answer.flags, shared.picture.lowestNm,
+                                     shared.picture.highestNm));
+                break;
+            case MapLayer::brightest:
+                put.colour(x, offset, brightest);
+                break;
+        }
+        offset += bytesOf(layer);
+    }
+}
+
+// The rows of one keyed photograph (and its open field): the keys of a row first, so that the
+// table's reads can be fetched ahead, then the answers.
+void keyedRows(const VipsRect& rect, VipsRegion* out, Sequence& sequence,
+               const PhotoMap::Shared& shared) {
+    const Calibration& calibration = shared.calibration.plain;
+    const bool flat = shared.sources.flat != nullptr;
+    const MapAnswers& answers = shared.answers;
+    const bool valueOnly = shared.picture.layers == std::vector<MapLayer>{MapLayer::value};
+    sequence.keys.resize(static_cast<std::size_t>(rect.width));
+    for (int y = rect.top; y < rect.top + rect.height; ++y) {
+        for (std::size_t i = 0; i < sequence.regions.size(); ++i) {
+            readLevels(sequence.regions[i], rect.left, y, rect.width, sequence.levels[i]);
+        }
+        const unsigned* levels = sequence.levels[0].data();
+        const unsigned* flatLevels = flat ? sequence.levels[1].data() : nullptr;
+        for (int x = 0; x < rect.width; ++x) {
+            const std::size_t at = 3 * static_cast<std::size_t>(x);
+            sequence.keys[x] = calibration.levelsKey(levels + at, flat ? flatLevels + at : nullptr);
+        }
+        const LayerRow put{VIPS_REGION_ADDR(out, rect.left, y), shared.bytes};
+        for (int x = 0; x < rect.width; ++x) {
+            if (x + kPrefetchPixels < rect.width) {
+                answers.prefetchBrief(sequence.keys[x + kPrefetchPixels].key);
+            }
+            const LevelsKey& key = sequence.keys[x];
+            PixelAnswer answer = answers.brief(key.key);
+            answer.flags |= keyFlags(key.clipped, key.brighter);
+            sequence.statistics.add(answer, false);
+            if (valueOnly) {
+                put.value(x, 0, layerValue(shared, answerNm(shared, answer)));
+            } else {
+                putLayers(shared, put, x, answer, NAN, Rgb8{});
+            }
+        }
+    }
+}
+
+// Any other rows: each pixel measured (its shares, a stage series' fit, its keys), then answered.
+void measuredRows(const VipsRect& rect, VipsRegion* out, Sequence& sequence,
+                  const PhotoMap::Shared& shared) {
+    const bool singleColours = shared.sources.withPlate == nullptr;
+    const std::optional<PixelRect>& whole = shared.picture.wholeAnswers;
+    for (int y = rect.top; y < rect.top + rect.height; ++y) {
+        for (std::size_t i = 0; i < sequence.regions.size(); ++i) {
+            readLevels(sequence.regions[i], rect.left, y, rect.width, sequence.levels[i]);
+        }
+        sequence.levelsOfRow.resize(static_cast<std::size_t>(rect.width));
+        sequence.pixels.resize(static_cast<std::size_t>(rect.width));
+        for (int x = 0; x < rect.width; ++x) {
+            levelsAt(shared.sources, sequence.levels, rect.left, rect.left + x, y,
+                     sequence.levelsOfRow[x]);
+            sequence.pipeline.measure(sequence.levelsOfRow[x], sequence.pixels[x]);
+        }
+        VipsPel* row = VIPS_REGION_ADDR(out, rect.left, y);
+        const LayerRow put{row, shared.bytes};
+        for (int x = 0; x < rect.width; ++x) {
+            // A few pixels ahead: as many table reads in flight as the core holds, no more.
+            if (singleColours && x + kPrefetchPixels < rect.width) {
+                shared.answers.prefetchBrief(sequence.pixels[x + kPrefetchPixels].keys.plain);
+            }
+            FieldPixel& pixel = sequence.pixels[x];
+            sequence.pipeline.answer(pixel, whole && whole->holds(rect.left + x, y)
+                                                 ? AnswerDetail::whole
+                                                 : AnswerDetail::rowAndFlags);
+            sequence.statistics.add(pixel.answer, pixel.paired);
+            const Rgb8 brightest =
+                shared.brightest ? eightBitSrgb(sequence.pipeline.lightOf(
+                                        pixel.share, sequence.levelsOfRow[x]))
+                                  : Rgb8{};
+            putLayers(shared, put, x, pixel.answer, pixel.extinctionDeg, brightest);
+        }
+    }
+}
+
 int generateRows(VipsRegion* out, void* s, void* a) {
     auto* sequence = static_cast<Sequence*>(s);
     auto* shared = static_cast<PhotoMap::Shared*>(a);
@@ -137,56 +252,10 @@ int generateRows(VipsRegion* out, void* s, void* a) {
             return -1;
         }
     }
-    const bool singleColours = shared->sources.withPlate == nullptr;
-    const std::optional<PixelRect>& whole = shared->picture.wholeAnswers;
-    for (int y = rect.top; y < rect.top + rect.height; ++y) {
-        for (std::size_t i = 0; i < sequence->regions.size(); ++i) {
-            readLevels(sequence->regions[i], rect.left, y, rect.width, sequence->levels[i]);
-        }
-        sequence->levelsOfRow.resize(static_cast<std::size_t>(rect.width));
-        sequence->pixels.resize(static_cast<std::size_t>(rect.width));
-        for (int x = 0; x < rect.width; ++x) {
-            levelsAt(shared->sources, sequence->levels, rect.left, rect.left + x, y,
-                     sequence->levelsOfRow[x]);
-            sequence->pipeline.measure(sequence->levelsOfRow[x], sequence->pixels[x]);
-        }
-        VipsPel* row = VIPS_REGION_ADDR(out, rect.left, y);
-        const LayerRow put{row, shared->bytes};
-        for (int x = 0; x < rect.width; ++x) {
-            // A few pixels ahead: as many table reads in flight as the core holds, no more.
-            if (singleColours && x + kPrefetchPixels < rect.width) {
-                shared->answers.prefetchBrief(sequence->pixels[x + kPrefetchPixels].keys.plain);
-            }
-            FieldPixel& pixel = sequence->pixels[x];
-            sequence->pipeline.answer(pixel, whole && whole->holds(rect.left + x, y)
-                                                 ? AnswerDetail::whole
-                                                 : AnswerDetail::rowAndFlags);
-            const PixelAnswer& answer = pixel.answer;
-            sequence->statistics.add(answer, pixel.paired);
-            const double nm = answer.answered() ? shared->answers.retardationNm(answer.row) : NAN;
-            int offset = 0;
-            for (const MapLayer layer : shared->picture.layers) {
-                switch (layer) {
-                    case MapLayer::value:
-                        put.value(x, offset, static_cast<float>(nm * shared->picture.valuePerNm));
-                        break;
-                    case MapLayer::extinction:
-                        put.value(x, offset, static_cast<float>(pixel.extinctionDeg));
-                        break;
-                    case MapLayer::falseColour:
-                        put.colour(x, offset,
-                                   mapColour(nm, answer.flags, shared->picture.lowestNm,
-                                             shared->picture.highestNm));
-                        break;
-                    case MapLayer::brightest:
-                        put.colour(x, offset,
-                                   eightBitSrgb(sequence->pipeline.lightOf(
-                                       pixel.share, sequence->levelsOfRow[x])));
-                        break;
-                }
-                offset += bytesOf(layer);
-            }
-        }
+    if (shared->keyedPixels) {
+        keyedRows(rect, out, *sequence, *shared);
+    } else {
+        measuredRows(rect, out, *sequence, *shared);
     }
     if (shared->answered) {
         shared->answered(static_cast<std::uint64_t>(rect.width) * rect.height);
@@ -280,6 +349,12 @@ PhotoMap::PhotoMap(const MapSources& sources, const MapAnswers& answers, const M
         shared_->bytes += bytesOf(layer);
     }
     shared_->layered = picture.layers.size() > 1;
+    for (const MapLayer layer : picture.layers) {
+        shared_->brightest = shared_->brightest || layer == MapLayer::brightest;
+    }
+    shared_->keyedPixels = sources.turned.empty() && sources.withPlate == nullptr &&
+                           shared_->calibration.plain.tabled() && !picture.wholeAnswers &&
+                           !shared_->brightest;
     const bool value = !shared_->layered && !inColour(picture.layers.front());
     vips_image_init_fields(out, sources.image->width, sources.image->height,
                            value ? 1 : shared_->bytes,

@@ -205,13 +205,18 @@ struct PixelKeys {
 // colour (pairs are always answered whole).
 enum class AnswerDetail { whole, rowAndFlags };
 
+// The flags a pixel's levels give its answer, beside the key's own.
+inline unsigned keyFlags(bool clipped, bool brighter) {
+    return (clipped ? kClippedPixel : 0u) | (brighter ? kBrighterPixel : 0u);
+}
+
 // The pixel's answer, with the clipped and brighter flags of its own (inline, as
 // MapAnswers::brief).
 inline PixelAnswer answerPixel(RecentAnswers& answers, const PixelKeys& keys, AnswerDetail detail) {
     PixelAnswer answer = answers.shared().pairs() ? answers.answer(keys.plain, keys.withPlate)
                          : detail == AnswerDetail::rowAndFlags ? answers.shared().brief(keys.plain)
                                                                : answers.answer(keys.plain);
-    answer.flags |= (keys.clipped ? kClippedPixel : 0u) | (keys.brighter ? kBrighterPixel : 0u);
+    answer.flags |= keyFlags(keys.clipped, keys.brighter);
     return answer;
 }
 
