@@ -33,8 +33,8 @@ struct PhotoMap::Shared {
     int bytes = 0;         // of a pixel, every layer together
     bool layered = false;  // several layers, each pixel's bytes one after the other
     bool brightest = false;  // a layer shows the field's brightest colour
-    // One photograph keyed by its calibration's tables, single colours, no whole answers and no
-    // layer that needs the pixel's share: each pixel goes straight from its levels to its key.
+    // One photograph, single colours, no whole answers and no layer that needs the pixel's share:
+    // each pixel goes straight from its levels to its key.
     bool keyedPixels = false;
 };
 
@@ -165,11 +165,10 @@ void putLayers(const PhotoMap::Shared& shared, const LayerRow& put, int x, const
     }
 }
 
-// The rows of one keyed photograph (and its open field): the keys of a row first, so that the
-// table's reads can be fetched ahead, then the answers.
+// The rows of one photograph (and its open field), each pixel keyed straight from its levels: the
+// keys of a row first, so that the table's reads can be fetched ahead, then the answers.
 void keyedRows(const VipsRect& rect, VipsRegion* out, Sequence& sequence,
                const PhotoMap::Shared& shared) {
-    const Calibration& calibration = shared.calibration.plain;
     const bool flat = shared.sources.flat != nullptr;
     const MapAnswers& answers = shared.answers;
     const bool valueOnly = shared.picture.layers == std::vector<MapLayer>{MapLayer::value};
@@ -182,7 +181,8 @@ void keyedRows(const VipsRect& rect, VipsRegion* out, Sequence& sequence,
         const unsigned* flatLevels = flat ? sequence.levels[1].data() : nullptr;
         for (int x = 0; x < rect.width; ++x) {
             const std::size_t at = 3 * static_cast<std::size_t>(x);
-            sequence.keys[x] = calibration.levelsKey(levels + at, flat ? flatLevels + at : nullptr);
+            sequence.keys[x] = photographKey(shared.calibration, levels + at,
+                                             flat ? flatLevels + at : nullptr);
         }
         const LayerRow put{VIPS_REGION_ADDR(out, rect.left, y), shared.bytes};
         for (int x = 0; x < rect.width; ++x) {
@@ -353,8 +353,7 @@ PhotoMap::PhotoMap(const MapSources& sources, const MapAnswers& answers, const M
         shared_->brightest = shared_->brightest || layer == MapLayer::brightest;
     }
     shared_->keyedPixels = sources.turned.empty() && sources.withPlate == nullptr &&
-                           shared_->calibration.plain.tabled() && !picture.wholeAnswers &&
-                           !shared_->brightest;
+                           !picture.wholeAnswers && !shared_->brightest;
     const bool value = !shared_->layered && !inColour(picture.layers.front());
     vips_image_init_fields(out, sources.image->width, sources.image->height,
                            value ? 1 : shared_->bytes,

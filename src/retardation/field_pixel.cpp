@@ -121,6 +121,19 @@ PixelPipeline::PixelPipeline(const FieldCalibration& calibration, const MapAnswe
     }
 }
 
+LevelsKey photographKey(const FieldCalibration& calibration, const unsigned* levels,
+                        const unsigned* flatLevels, Vector3* share) {
+    if (calibration.plain.tabled()) {
+        return calibration.plain.levelsKey(levels, flatLevels);
+    }
+    const Vector3 found = calibration.plain.share(levels, flatLevels);
+    if (share != nullptr) {
+        *share = found;
+    }
+    return {calibration.quantiser.key(found), brighterThanOpenField(found),
+            calibration.plain.clipped(levels)};
+}
+
 void PixelPipeline::measure(const FieldLevels& levels, FieldPixel& pixel) {
     // Field by field: a whole FieldPixel built aside and copied in stalls on its own stores.
     // The keys and whether the pixel is paired are set below whatever the way.
@@ -129,16 +142,12 @@ void PixelPipeline::measure(const FieldLevels& levels, FieldPixel& pixel) {
     pixel.extinctionDeg = NAN;
     pixel.plateClipped = false;
     pixel.plateBrighter = false;
-    bool clipped = false;
-    // One photograph's keys come from its calibration's tables where it keeps them.
-    const bool keyed = levels.images.size() == 1 && calibration_.plain.tabled();
-    if (keyed) {
-        const LevelsKey key = calibration_.plain.levelsKey(levels.images.front(), levels.flat);
+    if (levels.images.size() == 1) {
+        const LevelsKey key =
+            photographKey(calibration_, levels.images.front(), levels.flat, &pixel.share);
         pixel.keys = {key.key, 0, key.clipped, key.brighter};
-    } else if (levels.images.size() == 1) {
-        pixel.share = calibration_.plain.share(levels.images.front(), levels.flat);
-        clipped = calibration_.plain.clipped(levels.images.front());
     } else {
+        bool clipped = false;
         shares_.clear();
         angles_.clear();
         for (std::size_t i = 0; i < levels.images.size(); ++i) {
@@ -157,9 +166,8 @@ void PixelPipeline::measure(const FieldLevels& levels, FieldPixel& pixel) {
             // Too few photographs reach the pixel to fit: no light is known there (black).
             pixel.share = {NAN, NAN, NAN};
         }
-    }
-    // No grain between polars passes more than the open field: a brighter channel is beyond it.
-    if (!keyed) {
+        // No grain between polars passes more than the open field: a brighter channel is beyond
+        // it.
         pixel.keys = {calibration_.quantiser.key(pixel.share), 0, clipped,
                       brighterThanOpenField(pixel.share)};
     }

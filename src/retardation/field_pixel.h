@@ -35,6 +35,12 @@ struct FieldCalibration {
     ShareQuantiser quantiser;
 };
 
+// One photograph's key and flags from its levels (and its open field's; null without one): from
+// the calibration's tables where it keeps them, else from the share, which goes to `share` where
+// that is given (it stays untouched with the tables).
+LevelsKey photographKey(const FieldCalibration& calibration, const unsigned* levels,
+                        const unsigned* flatLevels, Vector3* share = nullptr);
+
 // A stage series fitted per channel by I(θ) = S·sin²(2(θ − τ)), τ shared by the channels: the
 // colour on the diagonal S (a share of the open field) and τ, the extinction angle in degrees
 // (0 ≤ τ < 90) from the polariser at the first photograph's angle; NaN where the grain stays dark
