@@ -9,6 +9,7 @@
 #include "cli/usage_error.h"
 #include "colorimetry/srgb_space.h"
 #include "formats/camera_file.h"
+#include "retardation/optics.h"
 #include "text/message_text.h"
 #include "text/number_text.h"
 
@@ -18,6 +19,11 @@ PhotoCharts chartsAsked(const PhotoValues& values, bool pairs) {
     requireChartDispersion(values.optics);
     if (values.flat && values.whiteLevels) {
         throw UsageError("--flat and --white both give the open field: give one");
+    }
+    if (!values.stageDeg.empty() && !onDiagonal(values.optics.optics.microscope.azimuthDeg)) {
+        // A series is answered by each grain's colour on the diagonal, fitted from its angles.
+        throw UsageError("--azimuth: a stage series finds each grain's colour on the diagonal, "
+                         "whatever its azimuth: leave out --azimuth");
     }
     MapQuestion question{comparedLimits(values), values.comparison, values.marginDeltaE};
     question.comparison =

@@ -54,6 +54,10 @@ bool inExtinction(double azimuthDeg) {
     return std::abs(std::sin(2.0 * radians(azimuthDeg))) < 1e-6;
 }
 
+bool onDiagonal(double azimuthDeg) {
+    return std::abs(std::cos(2.0 * radians(azimuthDeg))) < 1e-6;
+}
+
 RetardationTable rowRetardation(double nominalNm, const Optics& optics) {
     return optics.dispersion ? chartRowRetardation(nominalNm, *optics.dispersion)
                              : constantRetardation(nominalNm);

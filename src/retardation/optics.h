@@ -40,6 +40,8 @@ bool plateAddsAt(double azimuthDeg, double plateNm);
 
 // Whether a grain at this azimuth lies in extinction (sin 2τ = 0), where no plate meets it.
 bool inExtinction(double azimuthDeg);
+// Whether a grain at this azimuth lies on a diagonal (sin²2τ = 1), where it is brightest.
+bool onDiagonal(double azimuthDeg);
 
 // Retardation in nm at each wavelength sample.
 using RetardationTable = SpectralTable;

@@ -411,6 +411,7 @@ TEST(StageSeries, ASeriesThatCannotBeFittedOrAnOutputOntoItIsRefused) {
         {{a, b, c, "--stage", "0,22.5,45", "--extinction", dir.path() + "/ext.png"},
          "--extinction writes a TIFF"},
         {{a, b, c, "--stage", "0,22.5,45", "--brightest", c}, "is the image"},
+        {{a, b, c, "--stage", "0,22.5,45", "--azimuth", "30"}, "leave out --azimuth"},
     };
     for (const auto& refused : kCases) {
         SCOPED_TRACE(refused.reason);
