@@ -43,25 +43,42 @@ bool unanswered(const KeyColours& keys, Comparison comparison) {
     return keys.dark && comparison == Comparison::anyBrightness;
 }
 
+// The brief table's slots: one per key of a single colour.
+constexpr std::size_t kBriefSlots = std::size_t{1} << 24;
+constexpr std::size_t kBriefBytes = kBriefSlots * sizeof(std::atomic<std::uint16_t>);
+constexpr std::size_t kLargePage = std::size_t{2} << 20;
+static_assert(kBriefBytes % kLargePage == 0);
+
 // The brief table is read at random, a slot per pixel: in pages of 2 MiB where the system gives
 // them, so that its 32 MiB take few entries of the processor's cache of address translations
-// (with pages of 4 KiB, most pixels' reads missed it too).
-std::atomic<std::uint16_t>* newBriefTable(std::size_t slots) {
-    constexpr std::size_t kLargePage = std::size_t{2} << 20;
-    const std::size_t bytes = slots * sizeof(std::atomic<std::uint16_t>);
+// (with pages of 4 KiB, most pixels' reads missed it too). Mapped fresh, it starts as zeros (no
+// slot known) without being written: only the pages a photograph's keys reach take memory.
+std::atomic<std::uint16_t>* newBriefTable() {
+    // A mapping a large page longer, its ends cut off so that it starts on a large page.
+    const std::size_t mapped = kBriefBytes + kLargePage;
     void* const memory =
-        std::aligned_alloc(kLargePage, (bytes + kLargePage - 1) / kLargePage * kLargePage);
-    if (memory == nullptr) {
+        mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) {
         throw std::bad_alloc();
     }
-#ifdef MADV_HUGEPAGE
-    madvise(memory, bytes, MADV_HUGEPAGE);  // a request: refused, the pages are ordinary ones
-#endif
-    auto* const table = static_cast<std::atomic<std::uint16_t>*>(memory);
-    for (std::size_t i = 0; i < slots; ++i) {
-        new (&table[i]) std::atomic<std::uint16_t>(0);
+    const auto start = reinterpret_cast<std::uintptr_t>(memory);
+    const std::uintptr_t aligned = (start + kLargePage - 1) / kLargePage * kLargePage;
+    if (aligned > start) {
+        munmap(memory, aligned - start);
     }
-    return table;
+    if (const std::uintptr_t end = start + mapped, used = aligned + kBriefBytes; end > used) {
+        munmap(reinterpret_cast<void*>(used), end - used);
+    }
+    void* const table = reinterpret_cast<void*>(aligned);
+#ifdef MADV_HUGEPAGE
+    madvise(table, kBriefBytes, MADV_HUGEPAGE);  // a request: refused, the pages are ordinary ones
+#endif
+    // An atomic of all zero bytes holds 0; its construction writes nothing.
+    auto* const slots = static_cast<std::atomic<std::uint16_t>*>(table);
+    for (std::size_t i = 0; i < kBriefSlots; ++i) {
+        new (&slots[i]) std::atomic<std::uint16_t>;
+    }
+    return slots;
 }
 
 PixelAnswer darkAnswer() {
@@ -153,7 +170,7 @@ PixelAnswer dimmedAnswerOfDistances(const std::vector<double>& distance, const C
 }
 
 void MapAnswers::FreeBriefs::operator()(std::atomic<std::uint16_t>* table) const {
-    std::free(table);  // its atomics need no destruction
+    munmap(table, kBriefBytes);  // its atomics need no destruction
 }
 
 std::uint16_t MapAnswers::packBrief(const PixelAnswer& answer) {
@@ -181,7 +198,7 @@ MapAnswers::MapAnswers(const std::vector<ChartRow>& rows, const PlateCharts* pla
             PlateScans{RowScan(withPlate_->adding, question.limits, question.comparison),
                        RowScan(withPlate_->subtracting, question.limits, question.comparison)});
     } else {
-        briefs_.reset(newBriefTable(std::size_t{1} << 24));
+        briefs_.reset(newBriefTable());
         wholeCells_ = std::make_unique<ColourCells>(plainScan_, orderRuns_, question.marginDeltaE,
                                                     kDimmingDoubt, CellReach::whole);
         briefCells_ = std::make_unique<ColourCells>(plainScan_, orderRuns_, question.marginDeltaE,
