@@ -19,7 +19,7 @@ namespace {
 constexpr double kBoundSlack = 1e-4;
 // A cell lists at most this many rows, least bound first (its reach shrinks to keep them); the few
 // keys that would need more are searched over every row.
-constexpr std::size_t kMostCellRows = 192;
+constexpr std::size_t kMostCellRows = 384;
 // The most the lists of one grid's cells take (a row is four bytes); a cell that would pass it
 // keeps none, and its keys are searched over every row.
 constexpr std::size_t kCellBytes = std::size_t{24} << 20;
