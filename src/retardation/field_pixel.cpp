@@ -121,11 +121,8 @@ PixelPipeline::PixelPipeline(const FieldCalibration& calibration, const MapAnswe
     }
 }
 
-LevelsKey photographKey(const FieldCalibration& calibration, const unsigned* levels,
-                        const unsigned* flatLevels, Vector3* share) {
-    if (calibration.plain.tabled()) {
-        return calibration.plain.levelsKey(levels, flatLevels);
-    }
+LevelsKey photographKeyOfShare(const FieldCalibration& calibration, const unsigned* levels,
+                               const unsigned* flatLevels, Vector3* share) {
     const Vector3 found = calibration.plain.share(levels, flatLevels);
     if (share != nullptr) {
         *share = found;

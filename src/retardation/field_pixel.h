@@ -36,10 +36,15 @@ struct FieldCalibration {
 };
 
 // One photograph's key and flags from its levels (and its open field's; null without one): from
-// the calibration's tables where it keeps them, else from the share, which goes to `share` where
-// that is given (it stays untouched with the tables).
-LevelsKey photographKey(const FieldCalibration& calibration, const unsigned* levels,
-                        const unsigned* flatLevels, Vector3* share = nullptr);
+// the calibration's tables where it keeps them (inline: a map asks it of every pixel), else from
+// the share, which goes to `share` where that is given (it stays untouched with the tables).
+LevelsKey photographKeyOfShare(const FieldCalibration& calibration, const unsigned* levels,
+                               const unsigned* flatLevels, Vector3* share);
+inline LevelsKey photographKey(const FieldCalibration& calibration, const unsigned* levels,
+                               const unsigned* flatLevels, Vector3* share = nullptr) {
+    return calibration.plain.tabled() ? calibration.plain.levelsKey(levels, flatLevels)
+                                      : photographKeyOfShare(calibration, levels, flatLevels, share);
+}
 
 // A stage series fitted per channel by I(θ) = S·sin²(2(θ − τ)), τ shared by the channels: the
 // colour on the diagonal S (a share of the open field) and τ, the extinction angle in degrees
