@@ -279,31 +279,35 @@ CellRows ColourCells::setUp(std::size_t index) const {
             cell.reach = std::max(cell.reach, most[places.otherRow] + kCellFlagSlack);
         }
     }
-    std::vector<std::pair<double, std::uint16_t>> listed;
+    // Each listed row as one number, its bound rounded down to the steps of kLeastStep above its
+    // index: sorted as numbers, least bound first.
+    constexpr int kRowBits = 16;
+    const auto stepOf = [](double bound) {
+        return static_cast<std::uint32_t>(std::clamp(std::floor(bound / kLeastStep), 0.0, 65535.0));
+    };
+    std::vector<std::uint32_t> listed;
     for (std::size_t i = 0; i < count; ++i) {
         if (least[i] <= cell.reach) {
-            listed.emplace_back(least[i] + keyMoves, static_cast<std::uint16_t>(i));
+            listed.push_back(stepOf(least[i] + keyMoves) << kRowBits | static_cast<std::uint32_t>(i));
         }
     }
     if (listed.size() > kMostCellRows) {
         std::nth_element(listed.begin(), listed.begin() + kMostCellRows, listed.end());
-    }
-    std::sort(listed.begin(), listed.begin() + std::min(listed.size(), kMostCellRows));
-    if (listed.size() > kMostCellRows) {
-        // Every row beyond the last kept lies at least as far as it from every key.
-        cell.reach = std::min(cell.reach, listed[kMostCellRows].first - keyMoves);
+        // Every row left out lies at least as far as the nearest of them from every key.
+        for (auto left = listed.begin() + kMostCellRows; left != listed.end(); ++left) {
+            cell.reach = std::min(cell.reach, least[*left & 0xffff]);
+        }
         listed.resize(kMostCellRows);
     }
+    std::sort(listed.begin(), listed.end());
     const std::size_t bytes = listed.size() * (sizeof(std::uint16_t) + sizeof(std::uint16_t));
     if (bytes_.fetch_add(bytes, std::memory_order_relaxed) + bytes > kCellBytes) {
         bytes_.fetch_sub(bytes, std::memory_order_relaxed);
         return {};
     }
-    for (const auto& [bound, row] : listed) {
-        cell.rows.push_back(row);
-        // Rounded down, to the steps of kLeastStep.
-        cell.least.push_back(
-            static_cast<std::uint16_t>(std::clamp(std::floor(bound / kLeastStep), 0.0, 65535.0)));
+    for (const std::uint32_t entry : listed) {
+        cell.rows.push_back(static_cast<std::uint16_t>(entry & 0xffff));
+        cell.least.push_back(static_cast<std::uint16_t>(entry >> kRowBits));
     }
     return cell;
 }
