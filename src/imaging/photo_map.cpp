@@ -4,6 +4,7 @@
 
 #include <vips/vips.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -129,6 +130,13 @@ void readLevels(VipsRegion* region, int x, int y, int width, std::vector<unsigne
     }
 }
 
+// Row y of every source, widened, into the sequence's levels.
+void readSourceRows(Sequence& sequence, const VipsRect& rect, int y) {
+    for (std::size_t i = 0; i < sequence.regions.size(); ++i) {
+        readLevels(sequence.regions[i], rect.left, y, rect.width, sequence.levels[i]);
+    }
+}
+
 // The retardation of an answer, NaN where there is none.
 double answerNm(const PhotoMap::Shared& shared, const PixelAnswer& answer) {
     return answer.answered() ? shared.answers.retardationNm(answer.row) : NAN;
@@ -174,9 +182,7 @@ void keyedRows(const VipsRect& rect, VipsRegion* out, Sequence& sequence,
     const bool valueOnly = shared.picture.layers == std::vector<MapLayer>{MapLayer::value};
     sequence.keys.resize(static_cast<std::size_t>(rect.width));
     for (int y = rect.top; y < rect.top + rect.height; ++y) {
-        for (std::size_t i = 0; i < sequence.regions.size(); ++i) {
-            readLevels(sequence.regions[i], rect.left, y, rect.width, sequence.levels[i]);
-        }
+        readSourceRows(sequence, rect, y);
         const unsigned* levels = sequence.levels[0].data();
         const unsigned* flatLevels = flat ? sequence.levels[1].data() : nullptr;
         for (int x = 0; x < rect.width; ++x) {
@@ -208,9 +214,7 @@ void measuredRows(const VipsRect& rect, VipsRegion* out, Sequence& sequence,
     const bool singleColours = shared.sources.withPlate == nullptr;
     const std::optional<PixelRect>& whole = shared.picture.wholeAnswers;
     for (int y = rect.top; y < rect.top + rect.height; ++y) {
-        for (std::size_t i = 0; i < sequence.regions.size(); ++i) {
-            readLevels(sequence.regions[i], rect.left, y, rect.width, sequence.levels[i]);
-        }
+        readSourceRows(sequence, rect, y);
         sequence.levelsOfRow.resize(static_cast<std::size_t>(rect.width));
         sequence.pixels.resize(static_cast<std::size_t>(rect.width));
         for (int x = 0; x < rect.width; ++x) {
@@ -349,9 +353,8 @@ PhotoMap::PhotoMap(const MapSources& sources, const MapAnswers& answers, const M
         shared_->bytes += bytesOf(layer);
     }
     shared_->layered = picture.layers.size() > 1;
-    for (const MapLayer layer : picture.layers) {
-        shared_->brightest = shared_->brightest || layer == MapLayer::brightest;
-    }
+    shared_->brightest = std::find(picture.layers.begin(), picture.layers.end(),
+                                   MapLayer::brightest) != picture.layers.end();
     shared_->keyedPixels = sources.turned.empty() && sources.withPlate == nullptr &&
                            !picture.wholeAnswers && !shared_->brightest;
     const bool value = !shared_->layered && !inColour(picture.layers.front());

@@ -282,6 +282,7 @@ CellRows ColourCells::setUp(std::size_t index) const {
     // Each listed row as one number, its bound rounded down to the steps of kLeastStep above its
     // index: sorted as numbers, least bound first.
     constexpr int kRowBits = 16;
+    constexpr std::uint32_t kRowMask = (1u << kRowBits) - 1;
     const auto stepOf = [](double bound) {
         return static_cast<std::uint32_t>(std::clamp(std::floor(bound / kLeastStep), 0.0, 65535.0));
     };
@@ -295,7 +296,7 @@ CellRows ColourCells::setUp(std::size_t index) const {
         std::nth_element(listed.begin(), listed.begin() + kMostCellRows, listed.end());
         // Every row left out lies at least as far as the nearest of them from every key.
         for (auto left = listed.begin() + kMostCellRows; left != listed.end(); ++left) {
-            cell.reach = std::min(cell.reach, least[*left & 0xffff]);
+            cell.reach = std::min(cell.reach, least[*left & kRowMask]);
         }
         listed.resize(kMostCellRows);
     }
@@ -306,7 +307,7 @@ CellRows ColourCells::setUp(std::size_t index) const {
         return {};
     }
     for (const std::uint32_t entry : listed) {
-        cell.rows.push_back(static_cast<std::uint16_t>(entry & 0xffff));
+        cell.rows.push_back(static_cast<std::uint16_t>(entry & kRowMask));
         cell.least.push_back(static_cast<std::uint16_t>(entry >> kRowBits));
     }
     return cell;
