@@ -209,10 +209,20 @@ std::string percentText(std::uint64_t part, std::uint64_t whole) {
            "%";
 }
 
+// A count estimated, rounded to three significant figures.
+std::string estimateText(double count) {
+    if (count < 1000.0) {
+        return std::to_string(std::llround(count));
+    }
+    const double step = std::pow(10.0, std::floor(std::log10(count)) - 2.0);
+    return std::to_string(std::llround(std::round(count / step) * step));
+}
+
+// `answers` (single colours or pairs) and, for a stage series with the plate, the series alone.
 void printSummary(const MapValues& values, const MapQuestion& question,
                   const std::optional<MapQuestion>& seriesAlone, const OpenedPhotos& photos,
                   const PixelRect& rect, const MapStatistics& statistics,
-                  std::size_t distinctColours) {
+                  const MapAnswers& answers, const MapAnswers* alone) {
     // A stage series with the plate: the comparison of the series alone, and the pairs' own.
     const MapQuestion& compared = seriesAlone ? *seriesAlone : question;
     std::string text = "map of " + std::to_string(rect.width) + " x " +
@@ -257,7 +267,14 @@ void printSummary(const MapValues& values, const MapQuestion& question,
         }
         text += "\n";
     }
-    text += "distinct colours searched " + std::to_string(distinctColours) + "\n";
+    if (!answers.pairs() || alone != nullptr) {
+        text += "distinct colours searched " +
+                std::to_string((answers.pairs() ? *alone : answers).distinctColours()) + "\n";
+    }
+    if (answers.pairs()) {
+        text += "distinct colour pairs searched about " + estimateText(answers.distinctPairs()) +
+                "\n";
+    }
     std::fputs(text.c_str(), stdout);
 }
 
@@ -492,7 +509,7 @@ int runMap(const std::vector<std::string>& words) {
     }
     if (csv != "-") {
         printSummary(values, charts.question, charts.seriesAlone, photos, rect, statistics,
-                     answers.distinctColours() + (alone ? alone->distinctColours() : 0));
+                     answers, alone);
         flushStandardOutput();
     }
     for (PendingOutput& output : outputs) {

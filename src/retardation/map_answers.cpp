@@ -196,6 +196,10 @@ MapAnswers::MapAnswers(const std::vector<ChartRow>& rows, const PlateCharts* pla
         plateScans_ = std::make_unique<PlateScans>(
             PlateScans{RowScan(withPlate_->adding, question.limits, question.comparison),
                        RowScan(withPlate_->subtracting, question.limits, question.comparison)});
+        pairBriefs_.reset(new std::atomic<std::uint64_t>[std::size_t{1} << kPairSlotBits]);
+        for (std::size_t i = 0; i < (std::size_t{1} << kPairSlotBits); ++i) {
+            pairBriefs_[i].store(0, std::memory_order_relaxed);
+        }
     } else {
         briefs_.reset(newBriefTable());
         wholeCells_ = std::make_unique<ColourCells>(plainScan_, orderRuns_, question.marginDeltaE,
@@ -220,6 +224,19 @@ std::uint16_t MapAnswers::keepBrief(ColourKey plain, const PixelAnswer& answer) 
 
 std::uint16_t MapAnswers::searchBrief(ColourKey plain) const {
     return keepBrief(plain, search(plain, CellReach::rowAndFlags));
+}
+
+PixelAnswer MapAnswers::brief(ColourKey plain, ColourKey withPlate) const {
+    const std::uint64_t key = (std::uint64_t{plain} << kPairShift) | withPlate;
+    std::atomic<std::uint64_t>& slot =
+        pairBriefs_[(key * 0x9e3779b97f4a7c15ull) >> (64 - kPairSlotBits)];
+    const std::uint64_t kept = slot.load(std::memory_order_relaxed);
+    if (kept != 0 && kept >> 16 == key) {
+        return unpackBrief(static_cast<std::uint16_t>(kept));
+    }
+    const std::uint16_t found = packBrief(search(key, CellReach::rowAndFlags));
+    slot.store(key << 16 | found, std::memory_order_relaxed);
+    return unpackBrief(found);
 }
 
 std::optional<PixelAnswer> MapAnswers::cellSearch(ColourKey key, const ScannedColour& colour,
@@ -314,6 +331,76 @@ std::optional<PixelAnswer> MapAnswers::cellSearch(ColourKey key, const ScannedCo
     return answer;
 }
 
+// A pair's distance at a row is at least its plain colour's, so a row whose plain colour lies
+// farther than some pair's distance plus the margin cannot be the nearest, nor another order's
+// place that makes it ambiguous. Such rows are taken as infinitely far: every row within that
+// bound keeps its distance, and a row beyond it has only rows beyond it taken as farther than
+// itself, which they are. So every place within the bound is the one the search of every row
+// finds, and a place of another order found beyond it (or none) means the pair's is beyond the
+// margin: enough for the row and the flags, not for the whole answer.
+std::optional<PixelAnswer> MapAnswers::pairSearch(const ScannedDistances& plain,
+                                                  const ScannedColour& plateColour,
+                                                  CellReach reach) const {
+    const double* plainSquared = plain.squaredApproximations();
+    // A pair's distance some row has: at each order's row nearest the plain colour, the least.
+    std::vector<std::uint16_t> rows;
+    for (const OrderRun& run : orderRuns_) {
+        const double least = leastOf(plainSquared + run.begin, run.end - run.begin);
+        if (std::isfinite(least)) {
+            const double* at = std::find(plainSquared + run.begin, plainSquared + run.end, least);
+            rows.push_back(static_cast<std::uint16_t>(at - plainSquared));
+        }
+    }
+    if (rows.empty()) {
+        return std::nullopt;
+    }
+    std::vector<double> adding(rows.size());
+    std::vector<double> subtracting(rows.size());
+    plateScans_->adding.scanRows(plateColour, rows.data(), rows.size(), adding.data());
+    plateScans_->subtracting.scanRows(plateColour, rows.data(), rows.size(), subtracting.data());
+    double someSquared = std::numeric_limits<double>::infinity();
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        someSquared =
+            std::min(someSquared, plainSquared[rows[k]] + std::min(adding[k], subtracting[k]));
+    }
+    if (std::isinf(someSquared)) {
+        return std::nullopt;
+    }
+    // Each approximation lies within its tolerance, the pair's within twice (PairDistances).
+    const double bound =
+        std::sqrt(someSquared) + 2.0 * kScanTolerance + question_.marginDeltaE + kCellFlagSlack;
+    // The rows whose plain colour may lie within it (compared squared, a little wide).
+    const double within = (bound + plain.tolerance()) * (bound + plain.tolerance()) * (1.0 + 1e-9);
+    rows.resize(plain.size());
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        rows[count] = static_cast<std::uint16_t>(i);
+        count += plainSquared[i] <= within ? 1 : 0;
+    }
+    rows.resize(count);
+    const ScannedDistances plateAdding(plateScans_->adding, plateColour, rows);
+    const ScannedDistances plateSubtracting(plateScans_->subtracting, plateColour, rows);
+    const PairDistances pair(plain, plateAdding, plateSubtracting);
+    Places places = nearestPlaces(pair, orderRuns_);
+    if (places.row < 0) {
+        return std::nullopt;
+    }
+    if (places.otherRow < 0 || pair.exact(static_cast<std::size_t>(places.otherRow)) > bound) {
+        if (reach == CellReach::whole) {
+            return std::nullopt;
+        }
+        places.otherRow = -1;
+    }
+    PixelAnswer answer = answerOfPlaces(
+        places.row, pair.exact(static_cast<std::size_t>(places.row)), places.otherRow,
+        places.otherRow >= 0 ? pair.exact(static_cast<std::size_t>(places.otherRow)) : NAN,
+        question_.marginDeltaE);
+    const std::size_t row = static_cast<std::size_t>(answer.row);
+    answer.flags =
+        pairFlags(answer.flags, pair.plain(row), pair.adding(row), pair.subtracting(row));
+    return answer;
+}
+
 PixelAnswer MapAnswers::search(std::uint64_t key, CellReach reach) const {
     const KeyColours keys = keyColours(key, pairs());
     if (unanswered(keys, question_.comparison)) {
@@ -348,7 +435,12 @@ PixelAnswer MapAnswers::search(std::uint64_t key, CellReach reach) const {
         answer.flags |= dark ? kDarkPixel : 0u;
         return answer;
     }
+    pairsMet_.add(key);
     const ScannedColour plateColour(linearOfKey(keys.plate));
+    if (std::optional<PixelAnswer> answer = pairSearch(plain, plateColour, reach)) {
+        answer->flags |= dark ? kDarkPixel : 0u;
+        return *answer;
+    }
     const ScannedDistances adding(plateScans_->adding, plateColour);
     const ScannedDistances subtracting(plateScans_->subtracting, plateColour);
     const PairDistances pair(plain, adding, subtracting);
@@ -431,7 +523,9 @@ PixelAnswer MapAnswers::cached(std::uint64_t key) const {
         keepBrief(static_cast<ColourKey>(key), answer);
     }
     const std::lock_guard<std::mutex> hold(shard.lock);
-    shard.answers.emplace(key, answer);
+    if (shard.answers.size() < kShardAnswers) {
+        shard.answers.emplace(key, answer);
+    }
     return answer;
 }
 
@@ -442,15 +536,7 @@ PixelAnswer MapAnswers::answer(ColourKey plain, ColourKey withPlate) const {
 }
 
 std::size_t MapAnswers::distinctColours() const {
-    if (!pairs()) {
-        return briefCount_.load(std::memory_order_relaxed);  // whole answers' colours among them
-    }
-    std::size_t count = 0;
-    for (Shard& shard : shards_) {
-        const std::lock_guard<std::mutex> hold(shard.lock);
-        count += shard.answers.size();
-    }
-    return count;
+    return briefCount_.load(std::memory_order_relaxed);  // whole answers' colours among them
 }
 
 RecentAnswers::RecentAnswers(const MapAnswers& answers) : answers_(answers), slots_(kSlots) {}

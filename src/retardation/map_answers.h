@@ -18,6 +18,7 @@
 
 #include "colorimetry/interference.h"
 #include "retardation/colour_cells.h"
+#include "retardation/distinct_count.h"
 #include "retardation/lookup_answer.h"
 #include "retardation/pixel_answer.h"
 #include "retardation/pixel_calibration.h"
@@ -40,13 +41,15 @@ struct MapQuestion {
     ChartGreys greys = ChartGreys::eyes;
 };
 
-// Thread-safe: any thread may ask, and each distinct key is searched for once (two threads that
-// meet a new key at the same moment may both search; they find the same). Whole answers, with
-// the other order's place and the distances, are kept per key in a hash table behind locks; the
-// nearest row and the flags alone, which is what a map's image needs, in a table of two bytes for
-// each of the 2^24 keys of a single colour, read and written without a lock. A single colour's
-// whole answer fills its two bytes too, so that a colour asked both ways after it is searched
-// once; the table alone cannot give a whole answer.
+// Thread-safe: any thread may ask, and each distinct key of a single colour is searched for once
+// (two threads that meet a new key at the same moment may both search; they find the same). The
+// nearest row and the flags alone, which is what a map's image needs, are kept in a table of two
+// bytes for each of the 2^24 keys of a single colour, read and written without a lock. Whole
+// answers, with the other order's place and the distances, are kept per key in a hash table behind
+// locks, up to a bound (beyond it a key asked again is searched again). A single colour's whole
+// answer fills its two bytes too, so that a colour asked both ways after it is searched once; the
+// table alone cannot give a whole answer. Pairs are nearly all distinct in a photograph: their
+// row and flags are kept in a table of fixed size, a newer pair taking an older one's slot.
 class MapAnswers {
 public:
     // `rows` is the chart without the plate; `plate` (kept by reference) makes every answer a
@@ -57,6 +60,8 @@ public:
     bool pairs() const { return withPlate_ != nullptr; }
     PixelAnswer answer(ColourKey plain) const;
     PixelAnswer answer(ColourKey plain, ColourKey withPlate) const;
+    // The nearest row and the flags of a pair, nothing else.
+    PixelAnswer brief(ColourKey plain, ColourKey withPlate) const;
     // The nearest row and the flags of a single colour (not of pairs), nothing else.
     PixelAnswer brief(ColourKey plain) const {
         const std::uint16_t value = briefs_[plain & 0xffffff].load(std::memory_order_relaxed);
@@ -73,7 +78,10 @@ public:
     // benchmarks.
     PixelAnswer exhaustive(ColourKey plain) const;
     PixelAnswer exhaustive(ColourKey plain, ColourKey withPlate) const;
+    // The distinct single colours searched (none in pairs).
     std::size_t distinctColours() const;
+    // The distinct pairs met, estimated (DistinctCount).
+    double distinctPairs() const { return pairsMet_.estimate(); }
 
 private:
     struct PlateRows {
@@ -86,6 +94,11 @@ private:
     };
     // `reach`: what of the answer is needed, all of it or the row and flags alone.
     PixelAnswer search(std::uint64_t key, CellReach reach) const;
+    // The answer of a pair from the rows that can be near enough to matter, where that is proved
+    // enough (see the definition).
+    std::optional<PixelAnswer> pairSearch(const ScannedDistances& plain,
+                                          const ScannedColour& plateColour,
+                                          CellReach reach) const;
     // The answer of a single colour from its cell's rows, where they are proved enough.
     std::optional<PixelAnswer> cellSearch(ColourKey key, const ScannedColour& colour,
                                           CellReach reach) const;
@@ -93,6 +106,8 @@ private:
     PixelAnswer cached(std::uint64_t key) const;
 
     static constexpr std::size_t kShards = 64;
+    // Whole answers a shard keeps at most: some 20 MB in all.
+    static constexpr std::size_t kShardAnswers = 4096;
     struct Shard {
         std::mutex lock;
         std::unordered_map<std::uint64_t, PixelAnswer> answers;
@@ -109,13 +124,13 @@ private:
     MapQuestion question_;
     mutable std::array<Shard, kShards> shards_;
     // Per single-colour key: 0 not yet searched, else kKnown | packed flags << kFlagShift | row
-    // (kNoRow for no answer). The flags of a key alone are packed into kBriefFlagBits: clipped is
-    // a pixel's, subtracting a pair's.
+    // (kNoRow for no answer). The flags of a key alone are packed into kBriefFlags (clipped and
+    // brighter are a pixel's); a pair's brief is packed alike.
     static constexpr std::uint16_t kKnown = 0x8000;
     static constexpr int kFlagShift = 10;
     static constexpr std::uint16_t kNoRow = 0x3ff;
     static constexpr unsigned kBriefFlags[] = {kDarkPixel, kAmbiguousPixel, kUnlikePixel,
-                                               kLowerBoundPixel};
+                                               kLowerBoundPixel, kSubtractingPixel};
     static_assert(kFlagShift + std::size(kBriefFlags) <= 15, "the flags reach the known bit");
     static_assert(kRetardationSteps < kNoRow, "the row field holds every row and no-row");
     static std::uint16_t packBrief(const PixelAnswer& answer);
@@ -148,6 +163,10 @@ private:
     };
     std::unique_ptr<std::atomic<std::uint16_t>[], FreeBriefs> briefs_;
     mutable std::atomic<std::size_t> briefCount_{0};  // keys of briefs_ known
+    // Pairs: per slot, the pair's key << 16 | its brief, 0 where none is kept.
+    static constexpr int kPairSlotBits = 20;
+    std::unique_ptr<std::atomic<std::uint64_t>[]> pairBriefs_;
+    mutable DistinctCount pairsMet_;
 };
 
 // The nearest row of `distance` and the nearest of another order, with the flags they give. In a
@@ -201,8 +220,7 @@ struct PixelKeys {
 };
 
 // How much of an answer a pixel needs: all of it (the other order's place and the distances),
-// or the nearest row and the flags alone, which the shared two-byte table keeps for a single
-// colour (pairs are always answered whole).
+// or the nearest row and the flags alone, which the shared tables keep.
 enum class AnswerDetail { whole, rowAndFlags };
 
 // The flags a pixel's levels give its answer, beside the key's own.
@@ -213,9 +231,12 @@ inline unsigned keyFlags(bool clipped, bool brighter) {
 // The pixel's answer, with the clipped and brighter flags of its own (inline, as
 // MapAnswers::brief).
 inline PixelAnswer answerPixel(RecentAnswers& answers, const PixelKeys& keys, AnswerDetail detail) {
-    PixelAnswer answer = answers.shared().pairs() ? answers.answer(keys.plain, keys.withPlate)
-                         : detail == AnswerDetail::rowAndFlags ? answers.shared().brief(keys.plain)
-                                                               : answers.answer(keys.plain);
+    const bool brief = detail == AnswerDetail::rowAndFlags;
+    PixelAnswer answer =
+        answers.shared().pairs()
+            ? (brief ? answers.shared().brief(keys.plain, keys.withPlate)
+                     : answers.answer(keys.plain, keys.withPlate))
+            : (brief ? answers.shared().brief(keys.plain) : answers.answer(keys.plain));
     answer.flags |= keyFlags(keys.clipped, keys.brighter);
     return answer;
 }

@@ -56,7 +56,8 @@ bool nearestOfNeighbourhood(const BoundedDistances& distances, std::size_t row) 
     return true;
 }
 
-// The least of `count` values, four at a time.
+}  // namespace
+
 double leastOf(const double* values, std::size_t count) {
     double least[4] = {INFINITY, INFINITY, INFINITY, INFINITY};
     std::size_t i = 0;
@@ -70,6 +71,8 @@ double leastOf(const double* values, std::size_t count) {
     }
     return std::min({least[0], least[1], least[2], least[3]});
 }
+
+namespace {
 
 // An order's rows with the least approximate distance among them.
 struct Run {

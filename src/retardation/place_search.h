@@ -63,6 +63,10 @@ struct OrderRun {
 // The runs of `orders`, one per row.
 std::vector<OrderRun> orderRuns(const std::vector<int>& orders);
 
+// The least of `count` values, four at a time (a chain of one comparison after another would
+// wait on each).
+double leastOf(const double* values, std::size_t count);
+
 // The first of nearestRows(distance) and the first of them of another order than its.
 Places nearestPlaces(const BoundedDistances& distances, const std::vector<OrderRun>& runs);
 

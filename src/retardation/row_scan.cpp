@@ -273,6 +273,24 @@ ScannedDistances::ScannedDistances(const RowScan& scan, const ScannedColour& col
     scan.scan(colour, squared_);
 }
 
+ScannedDistances::ScannedDistances(const RowScan& scan, const ScannedColour& colour,
+                                   const std::vector<std::uint16_t>& rows)
+    : BoundedDistances(scan.size(), kScanTolerance),
+      scan_(scan),
+      colour_(colour),
+      exact_() {
+    if (rows.size() > scan.size() / 3) {
+        scan.scan(colour, squared_);
+        return;
+    }
+    std::fill(squared_, squared_ + scan.size(), std::numeric_limits<double>::infinity());
+    std::vector<double> worked(rows.size());
+    scan.scanRows(colour, rows.data(), rows.size(), worked.data());
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        squared_[rows[k]] = worked[k];
+    }
+}
+
 double ScannedDistances::exact(std::size_t row) const {
     for (const auto& [known, distance] : exact_) {
         if (known == row) {

@@ -87,6 +87,11 @@ private:
 class ScannedDistances : public BoundedDistances {
 public:
     ScannedDistances(const RowScan& scan, const ScannedColour& colour);
+    // `rows` worked out, and every other row taken as infinitely far (for a search that has
+    // proved them farther than whatever it looks for); or, where `rows` are many, every row
+    // worked out, which the scan of them all does faster than a row at a time.
+    ScannedDistances(const RowScan& scan, const ScannedColour& colour,
+                     const std::vector<std::uint16_t>& rows);
     double exact(std::size_t row) const override;
 
 private:

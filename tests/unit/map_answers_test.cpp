@@ -403,13 +403,38 @@ std::vector<NamedLimits> limitCases() {
     return {{"no limits", {}}, {"orders 2 to 3", orders}, {"300 to 1500 nm", range}};
 }
 
+// The key of a colour's levels, each moved by noise and the colour dimmed by `dim`.
+ColourKey noisyKey(const Rgb& rgb, double dim, std::mt19937& random) {
+    std::normal_distribution<double> noise(0.0, 3.0);
+    const ShareQuantiser quantiser;
+    Vector3 share{};
+    const double levels[] = {rgb.r, rgb.g, rgb.b};
+    for (int c = 0; c < 3; ++c) {
+        share[c] = decodeSrgb(std::clamp(
+            (encodeSrgb(decodeSrgb(levels[c]) * dim) * 255.0 + noise(random)) / 255.0, 0.0, 1.0));
+    }
+    return quantiser.key(share);
+}
+
 TEST(MapAnswer, SearchAnswersAsTheExhaustiveSearch) {
     const std::vector<NamedLimits> limits = limitCases();
     Optics optics;
     optics.microscope.plateNm = 530.0;
     const PlateCharts plate = plateCharts(ColourMode::srgb, 1, 1, optics);
     const std::vector<ColourKey> keys = searchedKeys(27, 600);
-    const std::vector<ColourKey> plateKeys = searchedKeys(28, 600);
+    // Fewer pairs: each costs three searches the straightforward way. Unrelated colours, and
+    // pairs as a photograph gives them: a grain's colour and the colour the plate makes of it (one
+    // sense or the other), both with noise and dimmed alike.
+    std::vector<ColourKey> pairKeys(keys.begin(), keys.begin() + 120);
+    std::vector<ColourKey> plateKeys = searchedKeys(28, 120);
+    std::mt19937 random(30);
+    for (int i = 0; i < 120; ++i) {
+        const std::size_t row = random() % rows().size();
+        const double dim = std::uniform_real_distribution<double>(0.3, 1.0)(random);
+        pairKeys.push_back(noisyKey(rows()[row].rgb, dim, random));
+        const std::vector<ChartRow>& sense = i % 2 == 0 ? plate.adding : plate.subtracting;
+        plateKeys.push_back(noisyKey(sense[row].rgb, dim, random));
+    }
     int differing = 0;
     for (const Comparison comparison :
          {Comparison::asTheyAre, Comparison::dimmed, Comparison::anyBrightness}) {
@@ -422,16 +447,22 @@ TEST(MapAnswer, SearchAnswersAsTheExhaustiveSearch) {
                 question.limits = limit.limits;
                 question.comparison = comparison;
                 const MapAnswers answers(rows(), pairs ? &plate : nullptr, question);
-                // Fewer pairs: each costs three searches the straightforward way.
-                const std::size_t count = pairs ? keys.size() / 3 : keys.size();
-                for (std::size_t i = 0; i < count && differing < 10; ++i) {
-                    SCOPED_TRACE(testing::Message() << std::hex << keys[i] << " " << plateKeys[i]);
-                    const PixelAnswer fast = pairs ? answers.answer(keys[i], plateKeys[i])
-                                                   : answers.answer(keys[i]);
+                const std::vector<ColourKey>& plain = pairs ? pairKeys : keys;
+                for (std::size_t i = 0; i < plain.size() && differing < 10; ++i) {
+                    SCOPED_TRACE(testing::Message()
+                                 << std::hex << plain[i] << " " << (pairs ? plateKeys[i] : 0));
+                    const PixelAnswer fast = pairs ? answers.answer(plain[i], plateKeys[i])
+                                                   : answers.answer(plain[i]);
                     const PixelAnswer exhaustive = pairs
-                                                       ? answers.exhaustive(keys[i], plateKeys[i])
-                                                       : answers.exhaustive(keys[i]);
+                                                       ? answers.exhaustive(plain[i], plateKeys[i])
+                                                       : answers.exhaustive(plain[i]);
                     expectSameAnswer(fast, exhaustive);
+                    if (pairs) {
+                        // Asked for the row and flags alone, a pair looks less far.
+                        const PixelAnswer brief = answers.brief(plain[i], plateKeys[i]);
+                        EXPECT_EQ(brief.row, exhaustive.row);
+                        EXPECT_EQ(brief.flags, exhaustive.flags);
+                    }
                     differing += testing::Test::HasFailure() ? 1 : 0;
                 }
             }
