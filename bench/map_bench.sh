@@ -19,6 +19,7 @@ build=${1:?give the build tree, as in bench/map_bench.sh build}
 if [ "${2:-}" = photo ]; then
     chart=$build/bin/mavo-chart
     scratch=${TMPDIR:-/tmp}/mavo_map_bench
+    . "$(dirname "$0")/rounds.sh"
     mkdir -p "$scratch"
     photo=$scratch/section_5000x5000.jpg
     open=$scratch/open_5000x5000.jpg
@@ -47,38 +48,17 @@ if [ "${2:-}" = photo ]; then
         "/usr/bin/python3 $peer $photo $white $rows $scratch/peer.tif" \
         "peer with the open field: numpy/scipy KD-tree, to float TIFF" \
         "/usr/bin/python3 $peer $photo $open $rows $scratch/peer_flat.tif"
-    runs=$(($# / 2))
-    for round in 1 2 3; do
-        i=0
-        while [ "$i" -lt "$runs" ]; do
-            eval "command=\${$((2 * i + 2))}"
-            /usr/bin/time -f "%e" -o "$scratch/time.txt" $command >"$scratch/out_$i.txt" 2>&1
-            echo "$(cat "$scratch/time.txt")" >>"$scratch/times_$i.txt.$$"
-            i=$((i + 1))
-        done
-    done
-    median() { sort -n "$1" | sed -n 2p; }
-    floor=$(median "$scratch/times_0.txt.$$")
-    floorDivide=$(median "$scratch/times_1.txt.$$")
-    echo "| run | median wall clock (3 rounds) | ratio |"
-    echo "| --- | ---: | ---: |"
-    i=0
-    while [ "$i" -lt "$runs" ]; do
-        eval "label=\${$((2 * i + 1))}"
-        m=$(median "$scratch/times_$i.txt.$$")
-        base=$floor
-        [ "$i" -eq 3 ] || [ "$i" -eq 5 ] && base=$floorDivide
-        printf '| %s | %.2f s | %.1fx |\n' "$label" "$m" "$(awk -v a="$m" -v b="$base" 'BEGIN { print a / b }')"
-        i=$((i + 1))
-    done
+    runRounds photo "$@"
+    # The maps with --flat against the division, the rest against the floor.
+    baseOf() { if [ "$1" -eq 3 ] || [ "$1" -eq 5 ]; then echo 1; else echo 0; fi; }
+    printRounds photo time "$@"
     for pair in "2 4" "3 5"; do
         set -- $pair
-        printf 'the peer takes %.1fx the map%s\n' "$(awk -v a="$(median "$scratch/times_$2.txt.$$")" \
-            -v b="$(median "$scratch/times_$1.txt.$$")" 'BEGIN { print a / b }')" \
+        printf 'the peer takes %.1fx the map%s\n' "$(awk -v a="$(median "$scratch/photo_times_$2")" \
+            -v b="$(median "$scratch/photo_times_$1")" 'BEGIN { print a / b }')" \
             "$([ "$1" -eq 3 ] && echo ' with --flat')"
     done
-    rm -f "$scratch"/times_*.txt.$$
-    grep "distinct colours" "$scratch/out_2.txt" "$scratch/out_3.txt" | sed 's/.*out_2.txt:/map: /; s/.*out_3.txt:/map --flat: /'
+    grep "distinct colours" "$scratch/photo_out_2.txt" "$scratch/photo_out_3.txt" | sed 's/.*out_2.txt:/map: /; s/.*out_3.txt:/map --flat: /'
     exit 0
 fi
 width=${2:-10000}

@@ -12,6 +12,7 @@ width=${2:-5000}
 height=${3:-5000}
 chart=$build/bin/mavo-chart
 scratch=${TMPDIR:-/tmp}/mavo_map_bench
+. "$(dirname "$0")/rounds.sh"
 mkdir -p "$scratch"
 field=$scratch/field_${width}x${height}.png
 [ -s "$field" ] || "$build/bench/bench_map_image" "$field" "$width" "$height"
@@ -20,21 +21,9 @@ set -- \
     "TIFF alone" "$map --output $scratch/alone.tif" \
     "PNG alone" "$map --output $scratch/alone.png" \
     "TIFF and PNG together" "$map --output $scratch/both.tif --output $scratch/both.png"
-runs=$(($# / 2))
-rm -f "$scratch"/outputs_times_* "$scratch"/outputs_rss_*
-for round in 1 2 3; do
-    i=0
-    while [ "$i" -lt "$runs" ]; do
-        eval "command=\${$((2 * i + 2))}"
-        /usr/bin/time -f "%e %M" -o "$scratch/time.txt" $command >/dev/null
-        cut -d' ' -f1 "$scratch/time.txt" >>"$scratch/outputs_times_$i"
-        cut -d' ' -f2 "$scratch/time.txt" >>"$scratch/outputs_rss_$i"
-        i=$((i + 1))
-    done
-done
+runRounds outputs "$@"
 cmp -s "$scratch/alone.tif" "$scratch/both.tif" && cmp -s "$scratch/alone.png" "$scratch/both.png" ||
     { echo "the files written together differ from those written alone" >&2; exit 1; }
-median() { sort -n "$1" | sed -n 2p; }
 echo "image: ${width} x ${height} 8-bit RGB PNG"
 echo
 echo "| run | median wall clock (3 rounds) | peak RSS |"
