@@ -269,10 +269,12 @@ CellRows ColourCells::setUp(std::size_t index) const {
     CellRows cell;
     cell.centre = colour.lab;
     cell.nearestMost = nearestMost - keyMoves;
-    cell.reach = nearestMost +
-                 std::max(comparison == Comparison::dimmed ? kLowerBoundDeltaE : 0.0,
-                          marginDeltaE_ + doubt) +
-                 kCellFlagSlack;
+    cell.reach = reach_ == CellReach::listed
+                     ? std::numeric_limits<double>::infinity()
+                     : nearestMost +
+                           std::max(comparison == Comparison::dimmed ? kLowerBoundDeltaE : 0.0,
+                                    marginDeltaE_ + doubt) +
+                           kCellFlagSlack;
     if (reach_ == CellReach::whole) {
         const Places places = nearestPlaces(atCentre, orderRuns_);
         if (places.otherRow >= 0) {

@@ -45,7 +45,10 @@ enum class CellReach {
     // ambiguous (another order within the margin, widened by the dimming's doubt).
     rowAndFlags,
     // And the nearest place of another order where the cell's centre finds it.
-    whole
+    whole,
+    // As many rows as a cell lists, least bound first, whatever the answer's rules: for pairs
+    // with the plate, how far they look depends on the plate's colour.
+    listed
 };
 
 class ColourCells {

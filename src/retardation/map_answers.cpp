@@ -196,6 +196,8 @@ MapAnswers::MapAnswers(const std::vector<ChartRow>& rows, const PlateCharts* pla
         plateScans_ = std::make_unique<PlateScans>(
             PlateScans{RowScan(withPlate_->adding, question.limits, question.comparison),
                        RowScan(withPlate_->subtracting, question.limits, question.comparison)});
+        pairCells_ = std::make_unique<ColourCells>(plainScan_, orderRuns_, question.marginDeltaE,
+                                                   kDimmingDoubt, CellReach::listed);
         pairBriefs_.reset(new std::atomic<std::uint64_t>[std::size_t{1} << kPairSlotBits]);
         for (std::size_t i = 0; i < (std::size_t{1} << kPairSlotBits); ++i) {
             pairBriefs_[i].store(0, std::memory_order_relaxed);
@@ -331,6 +333,98 @@ std::optional<PixelAnswer> MapAnswers::cellSearch(ColourKey key, const ScannedCo
     return answer;
 }
 
+namespace {
+
+// A pair's distance is searched for at this many of the rows its plain colour's cell lists first,
+// for a bound on the least.
+constexpr std::size_t kPairFirstRows = 16;
+
+}  // namespace
+
+double MapAnswers::leastPairSquared(const std::vector<std::uint16_t>& rows,
+                                    const std::vector<double>& plainSquared,
+                                    const ScannedColour& plateColour) const {
+    std::vector<double> adding(rows.size());
+    std::vector<double> subtracting(rows.size());
+    plateScans_->adding.scanRows(plateColour, rows.data(), rows.size(), adding.data());
+    plateScans_->subtracting.scanRows(plateColour, rows.data(), rows.size(), subtracting.data());
+    double least = std::numeric_limits<double>::infinity();
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        least = std::min(least, plainSquared[k] + std::min(adding[k], subtracting[k]));
+    }
+    return least;
+}
+
+// The bound pairOfRows looks within, from some squared distance of the pair: each approximation
+// lies within its tolerance, the pair's within twice (PairDistances).
+double MapAnswers::pairBound(double someSquared) const {
+    return std::sqrt(someSquared) + 2.0 * kScanTolerance + question_.marginDeltaE + kCellFlagSlack;
+}
+
+std::optional<PixelAnswer> MapAnswers::pairFromCell(ColourKey plainKey,
+                                                    const ScannedColour& plainColour,
+                                                    const ScannedColour& plateColour,
+                                                    CellReach reach) const {
+    const CellRows* const cell = pairCells_->cell(plainKey);
+    if (cell == nullptr || cell->rows.empty()) {
+        return std::nullopt;
+    }
+    std::vector<std::uint16_t> rows(
+        cell->rows.begin(),
+        cell->rows.begin() + static_cast<std::ptrdiff_t>(std::min(kPairFirstRows, cell->rows.size())));
+    std::vector<double> plainSquared(rows.size());
+    plainScan_.scanRows(plainColour, rows.data(), rows.size(), plainSquared.data());
+    const double least = leastPairSquared(rows, plainSquared, plateColour);
+    if (std::isinf(least)) {
+        return std::nullopt;
+    }
+    const double bound = pairBound(least);
+    if (bound > cell->reach) {
+        return std::nullopt;  // a row the cell leaves out may lie within it
+    }
+    // The listed rows, least bound first, whose plain colour may lie within the bound.
+    const double fromCentre = deltaEab(plainColour.lab, cell->centre) * (1.0 + 1e-12);
+    std::size_t count = 0;
+    while (count < cell->rows.size() && cell->least[count] * kLeastStep - fromCentre <= bound) {
+        ++count;
+    }
+    rows.assign(cell->rows.begin(), cell->rows.begin() + static_cast<std::ptrdiff_t>(count));
+    const ScannedDistances plain(plainScan_, plainColour, rows);
+    return pairOfRows(plain, rows, plateColour, bound, reach);
+}
+
+std::optional<PixelAnswer> MapAnswers::pairFromScan(const ScannedDistances& plain,
+                                                    const ScannedColour& plateColour,
+                                                    CellReach reach) const {
+    const double* squared = plain.squaredApproximations();
+    // A pair's distance some row has: at each order's row nearest the plain colour, the least.
+    std::vector<std::uint16_t> rows;
+    std::vector<double> plainSquared;
+    for (const OrderRun& run : orderRuns_) {
+        const double least = leastOf(squared + run.begin, run.end - run.begin);
+        if (std::isfinite(least)) {
+            const double* at = std::find(squared + run.begin, squared + run.end, least);
+            rows.push_back(static_cast<std::uint16_t>(at - squared));
+            plainSquared.push_back(least);
+        }
+    }
+    const double least = leastPairSquared(rows, plainSquared, plateColour);
+    if (std::isinf(least)) {
+        return std::nullopt;
+    }
+    const double bound = pairBound(least);
+    // The rows whose plain colour may lie within it (compared squared, a little wide).
+    const double within = (bound + plain.tolerance()) * (bound + plain.tolerance()) * (1.0 + 1e-9);
+    rows.resize(plain.size());
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        rows[count] = static_cast<std::uint16_t>(i);
+        count += squared[i] <= within ? 1 : 0;
+    }
+    rows.resize(count);
+    return pairOfRows(plain, rows, plateColour, bound, reach);
+}
+
 // A pair's distance at a row is at least its plain colour's, so a row whose plain colour lies
 // farther than some pair's distance plus the margin cannot be the nearest, nor another order's
 // place that makes it ambiguous. Such rows are taken as infinitely far: every row within that
@@ -338,46 +432,10 @@ std::optional<PixelAnswer> MapAnswers::cellSearch(ColourKey key, const ScannedCo
 // itself, which they are. So every place within the bound is the one the search of every row
 // finds, and a place of another order found beyond it (or none) means the pair's is beyond the
 // margin: enough for the row and the flags, not for the whole answer.
-std::optional<PixelAnswer> MapAnswers::pairSearch(const ScannedDistances& plain,
-                                                  const ScannedColour& plateColour,
+std::optional<PixelAnswer> MapAnswers::pairOfRows(const ScannedDistances& plain,
+                                                  const std::vector<std::uint16_t>& rows,
+                                                  const ScannedColour& plateColour, double bound,
                                                   CellReach reach) const {
-    const double* plainSquared = plain.squaredApproximations();
-    // A pair's distance some row has: at each order's row nearest the plain colour, the least.
-    std::vector<std::uint16_t> rows;
-    for (const OrderRun& run : orderRuns_) {
-        const double least = leastOf(plainSquared + run.begin, run.end - run.begin);
-        if (std::isfinite(least)) {
-            const double* at = std::find(plainSquared + run.begin, plainSquared + run.end, least);
-            rows.push_back(static_cast<std::uint16_t>(at - plainSquared));
-        }
-    }
-    if (rows.empty()) {
-        return std::nullopt;
-    }
-    std::vector<double> adding(rows.size());
-    std::vector<double> subtracting(rows.size());
-    plateScans_->adding.scanRows(plateColour, rows.data(), rows.size(), adding.data());
-    plateScans_->subtracting.scanRows(plateColour, rows.data(), rows.size(), subtracting.data());
-    double someSquared = std::numeric_limits<double>::infinity();
-    for (std::size_t k = 0; k < rows.size(); ++k) {
-        someSquared =
-            std::min(someSquared, plainSquared[rows[k]] + std::min(adding[k], subtracting[k]));
-    }
-    if (std::isinf(someSquared)) {
-        return std::nullopt;
-    }
-    // Each approximation lies within its tolerance, the pair's within twice (PairDistances).
-    const double bound =
-        std::sqrt(someSquared) + 2.0 * kScanTolerance + question_.marginDeltaE + kCellFlagSlack;
-    // The rows whose plain colour may lie within it (compared squared, a little wide).
-    const double within = (bound + plain.tolerance()) * (bound + plain.tolerance()) * (1.0 + 1e-9);
-    rows.resize(plain.size());
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < plain.size(); ++i) {
-        rows[count] = static_cast<std::uint16_t>(i);
-        count += plainSquared[i] <= within ? 1 : 0;
-    }
-    rows.resize(count);
     const ScannedDistances plateAdding(plateScans_->adding, plateColour, rows);
     const ScannedDistances plateSubtracting(plateScans_->subtracting, plateColour, rows);
     const PairDistances pair(plain, plateAdding, plateSubtracting);
@@ -401,44 +459,15 @@ std::optional<PixelAnswer> MapAnswers::pairSearch(const ScannedDistances& plain,
     return answer;
 }
 
-PixelAnswer MapAnswers::search(std::uint64_t key, CellReach reach) const {
-    const KeyColours keys = keyColours(key, pairs());
-    if (unanswered(keys, question_.comparison)) {
-        return darkAnswer();
-    }
-    const bool dark = keys.dark;
-    const ScannedColour plainColour(linearOfKey(keys.plain));
-    if (!withPlate_) {
-        if (std::optional<PixelAnswer> answer = cellSearch(keys.plain, plainColour, reach)) {
-            if (question_.comparison == Comparison::dimmed) {
-                *answer = firstOrderGreyAnswer(*answer, plain_, question_.limits, question_.greys,
-                                               plainColour.linear, plainColour.lab);
-            }
-            answer->flags |= dark ? kDarkPixel : 0u;
-            return *answer;
-        }
+PixelAnswer MapAnswers::searchPair(ColourKey plainKey, ColourKey plateKey,
+                                   const ScannedColour& plainColour, CellReach reach) const {
+    const ScannedColour plateColour(linearOfKey(plateKey));
+    if (std::optional<PixelAnswer> answer =
+            pairFromCell(plainKey, plainColour, plateColour, reach)) {
+        return *answer;
     }
     const ScannedDistances plain(plainScan_, plainColour);
-    if (!withPlate_) {
-        const Places places = nearestPlaces(plain, orderRuns_);
-        PixelAnswer answer = answerOfPlaces(
-            places.row, places.row >= 0 ? plain.exact(places.row) : NAN, places.otherRow,
-            places.otherRow >= 0 ? plain.exact(places.otherRow) : NAN, question_.marginDeltaE);
-        if (question_.comparison == Comparison::dimmed) {
-            answer = dimmedAnswer(
-                answer, plain_, plainColour.linear, plainColour.lab, question_.marginDeltaE,
-                [&](std::size_t row, double bound) { return plain.atMost(row, bound); },
-                [&](std::size_t row) { return plain.exact(row); });
-            answer = firstOrderGreyAnswer(answer, plain_, question_.limits, question_.greys,
-                                          plainColour.linear, plainColour.lab);
-        }
-        answer.flags |= dark ? kDarkPixel : 0u;
-        return answer;
-    }
-    pairsMet_.add(key);
-    const ScannedColour plateColour(linearOfKey(keys.plate));
-    if (std::optional<PixelAnswer> answer = pairSearch(plain, plateColour, reach)) {
-        answer->flags |= dark ? kDarkPixel : 0u;
+    if (std::optional<PixelAnswer> answer = pairFromScan(plain, plateColour, reach)) {
         return *answer;
     }
     const ScannedDistances adding(plateScans_->adding, plateColour);
@@ -452,6 +481,43 @@ PixelAnswer MapAnswers::search(std::uint64_t key, CellReach reach) const {
         const std::size_t row = static_cast<std::size_t>(answer.row);
         answer.flags = pairFlags(answer.flags, pair.plain(row), pair.adding(row),
                                  pair.subtracting(row));
+    }
+    return answer;
+}
+
+PixelAnswer MapAnswers::search(std::uint64_t key, CellReach reach) const {
+    const KeyColours keys = keyColours(key, pairs());
+    if (unanswered(keys, question_.comparison)) {
+        return darkAnswer();
+    }
+    const bool dark = keys.dark;
+    const ScannedColour plainColour(linearOfKey(keys.plain));
+    if (withPlate_) {
+        pairsMet_.add(key);
+        PixelAnswer answer = searchPair(keys.plain, keys.plate, plainColour, reach);
+        answer.flags |= dark ? kDarkPixel : 0u;
+        return answer;
+    }
+    if (std::optional<PixelAnswer> answer = cellSearch(keys.plain, plainColour, reach)) {
+        if (question_.comparison == Comparison::dimmed) {
+            *answer = firstOrderGreyAnswer(*answer, plain_, question_.limits, question_.greys,
+                                           plainColour.linear, plainColour.lab);
+        }
+        answer->flags |= dark ? kDarkPixel : 0u;
+        return *answer;
+    }
+    const ScannedDistances plain(plainScan_, plainColour);
+    const Places places = nearestPlaces(plain, orderRuns_);
+    PixelAnswer answer = answerOfPlaces(
+        places.row, places.row >= 0 ? plain.exact(places.row) : NAN, places.otherRow,
+        places.otherRow >= 0 ? plain.exact(places.otherRow) : NAN, question_.marginDeltaE);
+    if (question_.comparison == Comparison::dimmed) {
+        answer = dimmedAnswer(
+            answer, plain_, plainColour.linear, plainColour.lab, question_.marginDeltaE,
+            [&](std::size_t row, double bound) { return plain.atMost(row, bound); },
+            [&](std::size_t row) { return plain.exact(row); });
+        answer = firstOrderGreyAnswer(answer, plain_, question_.limits, question_.greys,
+                                      plainColour.linear, plainColour.lab);
     }
     answer.flags |= dark ? kDarkPixel : 0u;
     return answer;

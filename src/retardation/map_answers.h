@@ -94,10 +94,29 @@ private:
     };
     // `reach`: what of the answer is needed, all of it or the row and flags alone.
     PixelAnswer search(std::uint64_t key, CellReach reach) const;
-    // The answer of a pair from the rows that can be near enough to matter, where that is proved
-    // enough (see the definition).
-    std::optional<PixelAnswer> pairSearch(const ScannedDistances& plain,
-                                          const ScannedColour& plateColour,
+    // A pair's answer: from the rows near enough to matter where they are proved enough (see
+    // pairOfRows), else from every row.
+    PixelAnswer searchPair(ColourKey plainKey, ColourKey plateKey,
+                           const ScannedColour& plainColour, CellReach reach) const;
+    // The rows near enough found from the cell of the plain colour's key, or from the scan of
+    // every row for the plain colour.
+    std::optional<PixelAnswer> pairFromCell(ColourKey plainKey, const ScannedColour& plainColour,
+                                            const ScannedColour& plateColour,
+                                            CellReach reach) const;
+    std::optional<PixelAnswer> pairFromScan(const ScannedDistances& plain,
+                                            const ScannedColour& plateColour,
+                                            CellReach reach) const;
+    // The least squared distance of the pair among `rows`, whose plain colour lies at
+    // `plainSquared` (one each).
+    double leastPairSquared(const std::vector<std::uint16_t>& rows,
+                            const std::vector<double>& plainSquared,
+                            const ScannedColour& plateColour) const;
+    double pairBound(double someSquared) const;
+    // The pair's answer where every row whose plain colour may lie within `bound` is among `rows`
+    // (`plain` worked out at least there), and the least distance plus the margin within it.
+    std::optional<PixelAnswer> pairOfRows(const ScannedDistances& plain,
+                                          const std::vector<std::uint16_t>& rows,
+                                          const ScannedColour& plateColour, double bound,
                                           CellReach reach) const;
     // The answer of a single colour from its cell's rows, where they are proved enough.
     std::optional<PixelAnswer> cellSearch(ColourKey key, const ScannedColour& colour,
@@ -119,6 +138,8 @@ private:
     // For single colours, the cells for whole answers and for the row and flags alone.
     std::unique_ptr<ColourCells> wholeCells_;
     std::unique_ptr<ColourCells> briefCells_;
+    // For pairs, the cells of their plain colours, each listing as many rows as it keeps.
+    std::unique_ptr<ColourCells> pairCells_;
     std::unique_ptr<PlateRows> withPlate_;
     std::unique_ptr<PlateScans> plateScans_;
     MapQuestion question_;

@@ -424,16 +424,19 @@ TEST(MapAnswer, SearchAnswersAsTheExhaustiveSearch) {
     const std::vector<ColourKey> keys = searchedKeys(27, 600);
     // Fewer pairs: each costs three searches the straightforward way. Unrelated colours, and
     // pairs as a photograph gives them: a grain's colour and the colour the plate makes of it (one
-    // sense or the other), both with noise and dimmed alike.
+    // sense or the other), both with noise and dimmed alike, a few of each grain (so that their
+    // colours share cells of the colour cube).
     std::vector<ColourKey> pairKeys(keys.begin(), keys.begin() + 120);
     std::vector<ColourKey> plateKeys = searchedKeys(28, 120);
     std::mt19937 random(30);
-    for (int i = 0; i < 120; ++i) {
+    for (int grain = 0; grain < 40; ++grain) {
         const std::size_t row = random() % rows().size();
         const double dim = std::uniform_real_distribution<double>(0.3, 1.0)(random);
-        pairKeys.push_back(noisyKey(rows()[row].rgb, dim, random));
-        const std::vector<ChartRow>& sense = i % 2 == 0 ? plate.adding : plate.subtracting;
-        plateKeys.push_back(noisyKey(sense[row].rgb, dim, random));
+        const std::vector<ChartRow>& sense = grain % 2 == 0 ? plate.adding : plate.subtracting;
+        for (int pixel = 0; pixel < 4; ++pixel) {
+            pairKeys.push_back(noisyKey(rows()[row].rgb, dim, random));
+            plateKeys.push_back(noisyKey(sense[row].rgb, dim, random));
+        }
     }
     int differing = 0;
     for (const Comparison comparison :
