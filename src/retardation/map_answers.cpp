@@ -486,6 +486,9 @@ PixelAnswer MapAnswers::searchPair(ColourKey plainKey, ColourKey plateKey,
 }
 
 PixelAnswer MapAnswers::search(std::uint64_t key, CellReach reach) const {
+    if (pairs()) {
+        pairsMet_.add(key);  // counted as single colours are, with or without an answer
+    }
     const KeyColours keys = keyColours(key, pairs());
     if (unanswered(keys, question_.comparison)) {
         return darkAnswer();
@@ -493,7 +496,6 @@ PixelAnswer MapAnswers::search(std::uint64_t key, CellReach reach) const {
     const bool dark = keys.dark;
     const ScannedColour plainColour(linearOfKey(keys.plain));
     if (withPlate_) {
-        pairsMet_.add(key);
         PixelAnswer answer = searchPair(keys.plain, keys.plate, plainColour, reach);
         answer.flags |= dark ? kDarkPixel : 0u;
         return answer;

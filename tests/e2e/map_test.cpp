@@ -125,52 +125,63 @@ TEST(MapPairs, PlateOfEitherSignSettlesTheOrder) {
 }
 
 // The same map in each of its files: the float TIFF holds the CSV's retardations (NaN where the
-// CSV has none), the histogram's bins hold the answered pixels the summary counts.
+// CSV has none), the histogram's bins hold the answered pixels the summary counts. With the plate
+// too, where the image's pixels are answered by their row and flags alone and the CSV's whole.
 TEST(MapFiles, TiffCsvAndHistogramAgree) {
-    TempDir dir;
-    const Field field = discField(60, 20.0, 2200.0);
-    writeFieldPhoto(dir.path() + "/field.png", field, testRows(), Camera{});
-    writeOpenField(dir.path() + "/open.png", field.width, field.height, Camera{});
-    const std::vector<std::string> common = {"map", dir.path() + "/field.png", "--flat",
-                                             dir.path() + "/open.png", "--illuminant",
-                                             kTestIlluminant};
-    auto with = [&](std::vector<std::string> more) {
-        std::vector<std::string> arguments = common;
-        arguments.insert(arguments.end(), more.begin(), more.end());
-        return runChart(arguments);
-    };
-    const ChartRun tiff =
-        with({"--output", dir.path() + "/map.tif", "--histogram", dir.path() + "/hist.csv"});
-    ASSERT_EQ(tiff.status, 0) << tiff.errors;
-    const ChartRun csv = with({"--output", dir.path() + "/map.csv"});
-    ASSERT_EQ(csv.status, 0) << csv.errors;
-    EXPECT_EQ(tiff.output, csv.output);  // the same summary whichever the file
+    for (const bool withPlate : {false, true}) {
+        SCOPED_TRACE(withPlate ? "with the plate" : "without");
+        TempDir dir;
+        const Field field = discField(60, 20.0, 2200.0);
+        writeFieldPhoto(dir.path() + "/field.png", field, testRows(), Camera{});
+        writeOpenField(dir.path() + "/open.png", field.width, field.height, Camera{});
+        std::vector<std::string> common = {"map", dir.path() + "/field.png", "--flat",
+                                           dir.path() + "/open.png", "--illuminant",
+                                           kTestIlluminant};
+        if (withPlate) {
+            Camera plateCamera;
+            plateCamera.seed = 99;
+            writeFieldPhoto(dir.path() + "/plate.png", field, testRows(530.0), plateCamera);
+            common.insert(common.end(),
+                          {"--with-plate", dir.path() + "/plate.png", "--plate", "530"});
+        }
+        auto with = [&](std::vector<std::string> more) {
+            std::vector<std::string> arguments = common;
+            arguments.insert(arguments.end(), more.begin(), more.end());
+            return runChart(arguments);
+        };
+        const ChartRun tiff =
+            with({"--output", dir.path() + "/map.tif", "--histogram", dir.path() + "/hist.csv"});
+        ASSERT_EQ(tiff.status, 0) << tiff.errors;
+        const ChartRun csv = with({"--output", dir.path() + "/map.csv"});
+        ASSERT_EQ(csv.status, 0) << csv.errors;
+        EXPECT_EQ(tiff.output, csv.output);  // the same summary whichever the file
 
-    int width = 0;
-    int height = 0;
-    const std::vector<float> values = readFloatImage(dir.path() + "/map.tif", width, height);
-    ASSERT_EQ(width, field.width);
-    ASSERT_EQ(height, field.height);
-    const std::vector<MappedPixel> pixels = readMapCsv(readFile(dir.path() + "/map.csv"));
-    ASSERT_EQ(pixels.size(), values.size());
-    const std::size_t answered = expectTiffAsCsv(values, width, pixels);
-    EXPECT_GT(answered, 0u);
-    EXPECT_EQ(summaryNumber(tiff.output, "answered "), static_cast<double>(answered));
-    std::uint64_t binned = 0;
-    const std::vector<std::string> bins = lines(readFile(dir.path() + "/hist.csv"));
-    ASSERT_GT(bins.size(), 1u);
-    EXPECT_EQ(bins.front(), "from_nm,to_nm,pixels");
-    for (std::size_t i = 1; i < bins.size(); ++i) {
-        binned += std::stoull(splitFields(bins[i]).at(2));
-    }
-    EXPECT_EQ(binned, answered);
-    for (const auto& plot : {std::pair<const char*, const char*>{"hist.svg", "<svg"},
-                             std::pair<const char*, const char*>{"hist.png", "\x89PNG"}}) {
-        SCOPED_TRACE(plot.first);
-        const ChartRun drawn = with({"--output", dir.path() + "/again.tif", "--histogram",
-                                     dir.path() + "/" + plot.first});
-        ASSERT_EQ(drawn.status, 0) << drawn.errors;
-        EXPECT_NE(readFile(dir.path() + "/" + plot.first).find(plot.second), std::string::npos);
+        int width = 0;
+        int height = 0;
+        const std::vector<float> values = readFloatImage(dir.path() + "/map.tif", width, height);
+        ASSERT_EQ(width, field.width);
+        ASSERT_EQ(height, field.height);
+        const std::vector<MappedPixel> pixels = readMapCsv(readFile(dir.path() + "/map.csv"));
+        ASSERT_EQ(pixels.size(), values.size());
+        const std::size_t answered = expectTiffAsCsv(values, width, pixels);
+        EXPECT_GT(answered, 0u);
+        EXPECT_EQ(summaryNumber(tiff.output, "answered "), static_cast<double>(answered));
+        std::uint64_t binned = 0;
+        const std::vector<std::string> bins = lines(readFile(dir.path() + "/hist.csv"));
+        ASSERT_GT(bins.size(), 1u);
+        EXPECT_EQ(bins.front(), "from_nm,to_nm,pixels");
+        for (std::size_t i = 1; i < bins.size(); ++i) {
+            binned += std::stoull(splitFields(bins[i]).at(2));
+        }
+        EXPECT_EQ(binned, answered);
+        for (const auto& plot : {std::pair<const char*, const char*>{"hist.svg", "<svg"},
+                                 std::pair<const char*, const char*>{"hist.png", "\x89PNG"}}) {
+            SCOPED_TRACE(plot.first);
+            const ChartRun drawn = with({"--output", dir.path() + "/again.tif", "--histogram",
+                                         dir.path() + "/" + plot.first});
+            ASSERT_EQ(drawn.status, 0) << drawn.errors;
+            EXPECT_NE(readFile(dir.path() + "/" + plot.first).find(plot.second), std::string::npos);
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 #include "colorimetry/srgb_space.h"
 #include "colorimetry/colour_difference.h"
 #include "retardation/colour_cells.h"
+#include "retardation/distinct_count.h"
 #include "retardation/exposure.h"
 #include "retardation/map_answers.h"
 #include "retardation/map_statistics.h"
@@ -570,6 +571,36 @@ TEST(MapAnswer, CellSearchAnswersAsTheExhaustiveSearch) {
                 differing += testing::Test::HasFailure() ? 1 : 0;
             }
         }
+    }
+}
+
+// The estimate of distinct keys: near for a few keys and for millions, unmoved by keys met
+// again, and the same whichever thread met which key first.
+TEST(DistinctCount, EstimatesTheKeysMetWhateverTheOrderAndRepeats) {
+    for (const std::uint64_t distinct : {1u, 300u, 20000u, 3000000u}) {
+        SCOPED_TRACE(distinct);
+        DistinctCount once;
+        DistinctCount twice;
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 2; ++t) {
+            threads.emplace_back([&, t] {
+                // Pair-like keys, 48 bits with structure, each met by both threads, in turn
+                // reversed.
+                for (std::uint64_t i = 0; i < distinct; ++i) {
+                    const std::uint64_t k = t == 0 ? i : distinct - 1 - i;
+                    twice.add((k * 7919) << 24 | (k % 4096));
+                }
+            });
+        }
+        for (std::uint64_t i = 0; i < distinct; ++i) {
+            once.add((i * 7919) << 24 | (i % 4096));
+        }
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+        EXPECT_EQ(once.estimate(), twice.estimate());
+        EXPECT_NEAR(once.estimate(), static_cast<double>(distinct),
+                    std::max(0.5, 0.03 * static_cast<double>(distinct)));
     }
 }
 
