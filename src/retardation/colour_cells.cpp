@@ -20,6 +20,9 @@ constexpr double kBoundSlack = 1e-4;
 // A cell lists at most this many rows, least bound first (its reach shrinks to keep them); the few
 // keys that would need more are searched over every row.
 constexpr std::size_t kMostCellRows = 384;
+// A cell that lists as many rows as it keeps (for pairs) keeps this many: 128 to 384 are as fast
+// for a map with the plate, and fewer take less memory.
+constexpr std::size_t kMostListedRows = 192;
 // The most the lists of one grid's cells take (a row is four bytes); a cell that would pass it
 // keeps none, and its keys are searched over every row.
 constexpr std::size_t kCellBytes = std::size_t{24} << 20;
@@ -294,13 +297,16 @@ CellRows ColourCells::setUp(std::size_t index) const {
             listed.push_back(stepOf(least[i] + keyMoves) << kRowBits | static_cast<std::uint32_t>(i));
         }
     }
-    if (listed.size() > kMostCellRows) {
-        std::nth_element(listed.begin(), listed.begin() + kMostCellRows, listed.end());
+    const std::size_t mostRows = reach_ == CellReach::listed ? kMostListedRows : kMostCellRows;
+    if (listed.size() > mostRows) {
+        std::nth_element(listed.begin(), listed.begin() + static_cast<std::ptrdiff_t>(mostRows),
+                         listed.end());
         // Every row left out lies at least as far as the nearest of them from every key.
-        for (auto left = listed.begin() + kMostCellRows; left != listed.end(); ++left) {
+        for (auto left = listed.begin() + static_cast<std::ptrdiff_t>(mostRows);
+             left != listed.end(); ++left) {
             cell.reach = std::min(cell.reach, least[*left & kRowMask]);
         }
-        listed.resize(kMostCellRows);
+        listed.resize(mostRows);
     }
     std::sort(listed.begin(), listed.end());
     const std::size_t bytes = listed.size() * (sizeof(std::uint16_t) + sizeof(std::uint16_t));

@@ -49,7 +49,8 @@ struct MapQuestion {
 // locks, up to a bound (beyond it a key asked again is searched again). A single colour's whole
 // answer fills its two bytes too, so that a colour asked both ways after it is searched once; the
 // table alone cannot give a whole answer. Pairs are nearly all distinct in a photograph: their
-// row and flags are kept in a table of fixed size, a newer pair taking an older one's slot.
+// row and flags are kept in a small table of fixed size, a newer pair taking an older one's slot
+// (pairs met again are mostly neighbours).
 class MapAnswers {
 public:
     // `rows` is the chart without the plate; `plate` (kept by reference) makes every answer a
@@ -185,7 +186,7 @@ private:
     std::unique_ptr<std::atomic<std::uint16_t>[], FreeBriefs> briefs_;
     mutable std::atomic<std::size_t> briefCount_{0};  // keys of briefs_ known
     // Pairs: per slot, the pair's key << 16 | its brief, 0 where none is kept.
-    static constexpr int kPairSlotBits = 20;
+    static constexpr int kPairSlotBits = 18;
     std::unique_ptr<std::atomic<std::uint64_t>[]> pairBriefs_;
     mutable DistinctCount pairsMet_;
 };
