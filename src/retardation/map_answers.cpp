@@ -339,6 +339,23 @@ namespace {
 // for a bound on the least.
 constexpr std::size_t kPairFirstRows = 16;
 
+// Per thread, room for the approximations of a pair's search (a thread searches one pair at a
+// time): the plain colour's, the plate's adding and subtracting, and the pair's.
+struct PairScratch {
+    std::vector<double> plain;
+    std::vector<double> adding;
+    std::vector<double> subtracting;
+    std::vector<double> pair;
+};
+thread_local PairScratch pairScratch;
+
+double* scratch(std::vector<double>& room, std::size_t rows) {
+    if (room.size() < rows) {
+        room.resize(rows);
+    }
+    return room.data();
+}
+
 }  // namespace
 
 double MapAnswers::leastPairSquared(const std::vector<std::uint16_t>& rows,
@@ -389,7 +406,8 @@ std::optional<PixelAnswer> MapAnswers::pairFromCell(ColourKey plainKey,
         ++count;
     }
     rows.assign(cell->rows.begin(), cell->rows.begin() + static_cast<std::ptrdiff_t>(count));
-    const ScannedDistances plain(plainScan_, plainColour, rows);
+    const ScannedDistances plain(plainScan_, plainColour, rows,
+                                 scratch(pairScratch.plain, plainScan_.size()));
     return pairOfRows(plain, rows, plateColour, bound, reach);
 }
 
@@ -436,9 +454,12 @@ std::optional<PixelAnswer> MapAnswers::pairOfRows(const ScannedDistances& plain,
                                                   const std::vector<std::uint16_t>& rows,
                                                   const ScannedColour& plateColour, double bound,
                                                   CellReach reach) const {
-    const ScannedDistances plateAdding(plateScans_->adding, plateColour, rows);
-    const ScannedDistances plateSubtracting(plateScans_->subtracting, plateColour, rows);
-    const PairDistances pair(plain, plateAdding, plateSubtracting);
+    const std::size_t count = plain.size();
+    const ScannedDistances plateAdding(plateScans_->adding, plateColour, rows,
+                                       scratch(pairScratch.adding, count));
+    const ScannedDistances plateSubtracting(plateScans_->subtracting, plateColour, rows,
+                                            scratch(pairScratch.subtracting, count));
+    const PairDistances pair(plain, plateAdding, plateSubtracting, scratch(pairScratch.pair, count));
     Places places = nearestPlaces(pair, orderRuns_);
     if (places.row < 0) {
         return std::nullopt;

@@ -32,9 +32,13 @@ public:
     bool atMost(std::size_t row, double bound) const;
 
 protected:
-    // The approximations kept in `storage` (room for `rows`), which the derived class owns.
+    // The approximations kept in `storage` (room for `rows`), which the derived class owns; in
+    // memory of their own where it is null.
     BoundedDistances(std::size_t rows, double tolerance, double* storage)
-        : squared_(storage), size_(rows), tolerance_(tolerance) {}
+        : owned_(storage != nullptr ? nullptr : new double[rows]),
+          squared_(storage != nullptr ? storage : owned_.get()),
+          size_(rows),
+          tolerance_(tolerance) {}
     // For a derived class that fills its approximations a few at a time, within the `rows` it
     // was made for.
     void setSize(std::size_t rows) { size_ = rows; }

@@ -274,8 +274,8 @@ ScannedDistances::ScannedDistances(const RowScan& scan, const ScannedColour& col
 }
 
 ScannedDistances::ScannedDistances(const RowScan& scan, const ScannedColour& colour,
-                                   const std::vector<std::uint16_t>& rows)
-    : BoundedDistances(scan.size(), kScanTolerance),
+                                   const std::vector<std::uint16_t>& rows, double* storage)
+    : BoundedDistances(scan.size(), kScanTolerance, storage),
       scan_(scan),
       colour_(colour),
       exact_() {
@@ -302,8 +302,8 @@ double ScannedDistances::exact(std::size_t row) const {
 }
 
 PairDistances::PairDistances(const ScannedDistances& plain, const ScannedDistances& adding,
-                             const ScannedDistances& subtracting)
-    : BoundedDistances(plain.size(), 2.0 * kScanTolerance),
+                             const ScannedDistances& subtracting, double* storage)
+    : BoundedDistances(plain.size(), 2.0 * kScanTolerance, storage),
       plain_(plain),
       adding_(adding),
       subtracting_(subtracting) {

@@ -90,8 +90,9 @@ public:
     // `rows` worked out, and every other row taken as infinitely far (for a search that has
     // proved them farther than whatever it looks for); or, where `rows` are many, every row
     // worked out, which the scan of them all does faster than a row at a time.
+    // `storage`, where given, holds the approximations (room for every row) while this lives.
     ScannedDistances(const RowScan& scan, const ScannedColour& colour,
-                     const std::vector<std::uint16_t>& rows);
+                     const std::vector<std::uint16_t>& rows, double* storage = nullptr);
     double exact(std::size_t row) const override;
 
 private:
@@ -106,7 +107,7 @@ private:
 class PairDistances : public BoundedDistances {
 public:
     PairDistances(const ScannedDistances& plain, const ScannedDistances& adding,
-                  const ScannedDistances& subtracting);
+                  const ScannedDistances& subtracting, double* storage = nullptr);
     double exact(std::size_t row) const override;
     // The row's distance with the plate adding, subtracting, and without it.
     double adding(std::size_t row) const;
