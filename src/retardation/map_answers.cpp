@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <new>
+#include <numeric>
 
 #include "colorimetry/colour_difference.h"
 #include "retardation/exposure.h"
@@ -431,15 +432,25 @@ std::optional<PixelAnswer> MapAnswers::pairFromScan(const ScannedDistances& plai
         return std::nullopt;
     }
     const double bound = pairBound(least);
-    // The rows whose plain colour may lie within it (compared squared, a little wide).
+    // The rows whose plain colour may lie within it (compared squared, a little wide); every row
+    // where they are many, as the plate's scans take them then (counted first, which runs in
+    // vectors, and listed one by one only where they are few).
     const double within = (bound + plain.tolerance()) * (bound + plain.tolerance()) * (1.0 + 1e-9);
-    rows.resize(plain.size());
-    std::size_t count = 0;
+    std::size_t near = 0;
     for (std::size_t i = 0; i < plain.size(); ++i) {
-        rows[count] = static_cast<std::uint16_t>(i);
-        count += squared[i] <= within ? 1 : 0;
+        near += squared[i] <= within ? 1 : 0;
     }
-    rows.resize(count);
+    rows.resize(plain.size());
+    if (near > plain.size() / 3) {
+        std::iota(rows.begin(), rows.end(), std::uint16_t{0});
+    } else {
+        std::size_t count = 0;
+        for (std::size_t i = 0; i < plain.size(); ++i) {
+            rows[count] = static_cast<std::uint16_t>(i);
+            count += squared[i] <= within ? 1 : 0;
+        }
+        rows.resize(count);
+    }
     return pairOfRows(plain, rows, plateColour, bound, reach);
 }
 
