@@ -387,9 +387,9 @@ std::optional<PixelAnswer> MapAnswers::pairFromCell(ColourKey plainKey,
     if (cell == nullptr || cell->rows.empty()) {
         return std::nullopt;
     }
-    std::vector<std::uint16_t> rows(
-        cell->rows.begin(),
-        cell->rows.begin() + static_cast<std::ptrdiff_t>(std::min(kPairFirstRows, cell->rows.size())));
+    const std::size_t first = std::min(kPairFirstRows, cell->rows.size());
+    std::vector<std::uint16_t> rows(cell->rows.begin(),
+                                    cell->rows.begin() + static_cast<std::ptrdiff_t>(first));
     std::vector<double> plainSquared(rows.size());
     plainScan_.scanRows(plainColour, rows.data(), rows.size(), plainSquared.data());
     const double least = leastPairSquared(rows, plainSquared, plateColour);
@@ -470,7 +470,8 @@ std::optional<PixelAnswer> MapAnswers::pairOfRows(const ScannedDistances& plain,
                                        scratch(pairScratch.adding, count));
     const ScannedDistances plateSubtracting(plateScans_->subtracting, plateColour, rows,
                                             scratch(pairScratch.subtracting, count));
-    const PairDistances pair(plain, plateAdding, plateSubtracting, scratch(pairScratch.pair, count));
+    const PairDistances pair(plain, plateAdding, plateSubtracting,
+                             scratch(pairScratch.pair, count));
     Places places = nearestPlaces(pair, orderRuns_);
     if (places.row < 0) {
         return std::nullopt;
