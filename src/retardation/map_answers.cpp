@@ -441,7 +441,7 @@ std::optional<PixelAnswer> MapAnswers::pairFromScan(const ScannedDistances& plai
         near += squared[i] <= within ? 1 : 0;
     }
     rows.resize(plain.size());
-    if (near > plain.size() / 3) {
+    if (plateScans_->adding.scansAllFor(near)) {
         std::iota(rows.begin(), rows.end(), std::uint16_t{0});
     } else {
         std::size_t count = 0;
@@ -476,7 +476,11 @@ std::optional<PixelAnswer> MapAnswers::pairOfRows(const ScannedDistances& plain,
     if (places.row < 0) {
         return std::nullopt;
     }
-    if (places.otherRow < 0 || pair.exact(static_cast<std::size_t>(places.otherRow)) > bound) {
+    // No place of another order within the bound: beyond it, unless nothing is.
+    const bool otherBeyond =
+        places.otherRow < 0 ? std::isfinite(bound)
+                            : pair.exact(static_cast<std::size_t>(places.otherRow)) > bound;
+    if (otherBeyond) {
         if (reach == CellReach::whole) {
             return std::nullopt;
         }
@@ -503,19 +507,12 @@ PixelAnswer MapAnswers::searchPair(ColourKey plainKey, ColourKey plateKey,
     if (std::optional<PixelAnswer> answer = pairFromScan(plain, plateColour, reach)) {
         return *answer;
     }
-    const ScannedDistances adding(plateScans_->adding, plateColour);
-    const ScannedDistances subtracting(plateScans_->subtracting, plateColour);
-    const PairDistances pair(plain, adding, subtracting);
-    const Places places = nearestPlaces(pair, orderRuns_);
-    PixelAnswer answer = answerOfPlaces(
-        places.row, places.row >= 0 ? pair.exact(places.row) : NAN, places.otherRow,
-        places.otherRow >= 0 ? pair.exact(places.otherRow) : NAN, question_.marginDeltaE);
-    if (answer.answered()) {
-        const std::size_t row = static_cast<std::size_t>(answer.row);
-        answer.flags = pairFlags(answer.flags, pair.plain(row), pair.adding(row),
-                                 pair.subtracting(row));
-    }
-    return answer;
+    // Every row, without a bound: a whole answer whose other place lies beyond the bound, or a
+    // pair no row answers.
+    std::vector<std::uint16_t> every(plain.size());
+    std::iota(every.begin(), every.end(), std::uint16_t{0});
+    return pairOfRows(plain, every, plateColour, std::numeric_limits<double>::infinity(), reach)
+        .value_or(PixelAnswer{});
 }
 
 PixelAnswer MapAnswers::search(std::uint64_t key, CellReach reach) const {

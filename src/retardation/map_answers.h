@@ -114,7 +114,9 @@ private:
                             const ScannedColour& plateColour) const;
     double pairBound(double someSquared) const;
     // The pair's answer where every row whose plain colour may lie within `bound` is among `rows`
-    // (`plain` worked out at least there), and the least distance plus the margin within it.
+    // (`plain` worked out at least there), and the least distance plus the margin within it;
+    // with an infinite bound, every row and the whole answer. None where no row answers, or where
+    // a whole answer's other place may lie beyond the bound.
     std::optional<PixelAnswer> pairOfRows(const ScannedDistances& plain,
                                           const std::vector<std::uint16_t>& rows,
                                           const ScannedColour& plateColour, double bound,

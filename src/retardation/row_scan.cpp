@@ -279,7 +279,7 @@ ScannedDistances::ScannedDistances(const RowScan& scan, const ScannedColour& col
       scan_(scan),
       colour_(colour),
       exact_() {
-    if (rows.size() > scan.size() / 3) {
+    if (scan.scansAllFor(rows.size())) {
         scan.scan(colour, squared_);
         return;
     }

@@ -40,6 +40,9 @@ public:
     // The same for `count` rows only, their squared distances into squared[0..count).
     void scanRows(const ScannedColour& colour, const std::uint16_t* rows, std::size_t count,
                   double* squared) const;
+    // Whether `rows` of them are worked out faster by the scan of every row, which runs in
+    // vectors over planes, than one at a time.
+    bool scansAllFor(std::size_t rows) const { return rows > size() / 3; }
     // One row's distance as linearRowDistances computes it.
     double exact(const ScannedColour& colour, std::size_t row) const;
     const ComparedRows& rows() const { return rows_; }
