@@ -99,6 +99,16 @@ double keyReach(const Vector3& low, const Vector3& high) {
     return std::sqrt(wl * wl + wa * wa + wb * wb);
 }
 
+// Per thread, room for a cell's set-up (a thread sets up one cell at a time): the centre's
+// distances, each row's least and most distance over the cell, and the rows it lists.
+struct SetUpRoom {
+    std::vector<double> centre;
+    std::vector<double> least;
+    std::vector<double> most;
+    std::vector<std::uint32_t> listed;
+};
+thread_local SetUpRoom setUpRoom;
+
 }  // namespace
 
 ColourCells::ColourCells(const RowScan& scan, const std::vector<OrderRun>& orderRuns,
@@ -180,7 +190,9 @@ CellRows ColourCells::setUp(std::size_t index) const {
         yLow = std::max(yLow, kLeastHueLuminance);
     }
     const ScannedColour colour(centre);
-    const ScannedDistances atCentre(scan_, colour);
+    SetUpRoom& room = setUpRoom;
+    room.centre.resize(scan_.size());
+    const ScannedDistances atCentre(scan_, colour, room.centre.data());
     const double keyMoves = keyReach(low, high);
     const double yCentre = colour.luminance;
     const double rootLow = std::cbrt(yLow);
@@ -242,8 +254,10 @@ CellRows ColourCells::setUp(std::size_t index) const {
     };
 
     const std::size_t count = rows.lab.size();
-    std::vector<double> least(count, std::numeric_limits<double>::infinity());
-    std::vector<double> most(count, std::numeric_limits<double>::infinity());
+    std::vector<double>& least = room.least;
+    std::vector<double>& most = room.most;
+    least.assign(count, std::numeric_limits<double>::infinity());
+    most.assign(count, std::numeric_limits<double>::infinity());
     double nearestMost = std::numeric_limits<double>::infinity();
     for (std::size_t i = 0; i < count; ++i) {
         const double distance = atCentre.approximate(i);
@@ -291,7 +305,9 @@ CellRows ColourCells::setUp(std::size_t index) const {
     const auto stepOf = [](double bound) {
         return static_cast<std::uint32_t>(std::clamp(std::floor(bound / kLeastStep), 0.0, 65535.0));
     };
-    std::vector<std::uint32_t> listed;
+    std::vector<std::uint32_t>& listed = room.listed;
+    listed.clear();
+    listed.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         if (least[i] <= cell.reach) {
             listed.push_back(stepOf(least[i] + keyMoves) << kRowBits | static_cast<std::uint32_t>(i));
@@ -314,6 +330,8 @@ CellRows ColourCells::setUp(std::size_t index) const {
         bytes_.fetch_sub(bytes, std::memory_order_relaxed);
         return {};
     }
+    cell.rows.reserve(listed.size());
+    cell.least.reserve(listed.size());
     for (const std::uint32_t entry : listed) {
         cell.rows.push_back(static_cast<std::uint16_t>(entry & kRowMask));
         cell.least.push_back(static_cast<std::uint16_t>(entry >> kRowBits));

@@ -349,6 +349,8 @@ struct PairScratch {
     std::vector<double> pair;
 };
 thread_local PairScratch pairScratch;
+// And for a single colour's search of every row.
+thread_local std::vector<double> everyRowScratch;
 
 double* scratch(std::vector<double>& room, std::size_t rows) {
     if (room.size() < rows) {
@@ -538,7 +540,8 @@ PixelAnswer MapAnswers::search(std::uint64_t key, CellReach reach) const {
         answer->flags |= dark ? kDarkPixel : 0u;
         return *answer;
     }
-    const ScannedDistances plain(plainScan_, plainColour);
+    const ScannedDistances plain(plainScan_, plainColour,
+                                 scratch(everyRowScratch, plainScan_.size()));
     const Places places = nearestPlaces(plain, orderRuns_);
     PixelAnswer answer = answerOfPlaces(
         places.row, places.row >= 0 ? plain.exact(places.row) : NAN, places.otherRow,

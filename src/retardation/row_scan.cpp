@@ -265,8 +265,9 @@ double RowScan::exact(const ScannedColour& colour, std::size_t row) const {
     return rowDistance(colour.lab, colour.luminance, rows_, row, limits_, comparison_);
 }
 
-ScannedDistances::ScannedDistances(const RowScan& scan, const ScannedColour& colour)
-    : BoundedDistances(scan.size(), kScanTolerance),
+ScannedDistances::ScannedDistances(const RowScan& scan, const ScannedColour& colour,
+                                   double* storage)
+    : BoundedDistances(scan.size(), kScanTolerance, storage),
       scan_(scan),
       colour_(colour),
       exact_() {

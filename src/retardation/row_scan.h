@@ -89,11 +89,12 @@ private:
 // One colour's distances from one scan's rows, the exact ones worked out once each.
 class ScannedDistances : public BoundedDistances {
 public:
-    ScannedDistances(const RowScan& scan, const ScannedColour& colour);
+    // `storage`, where given, holds the approximations (room for every row) while this lives.
+    ScannedDistances(const RowScan& scan, const ScannedColour& colour, double* storage = nullptr);
     // `rows` worked out, and every other row taken as infinitely far (for a search that has
     // proved them farther than whatever it looks for); or, where `rows` are many, every row
     // worked out, which the scan of them all does faster than a row at a time.
-    // `storage`, where given, holds the approximations (room for every row) while this lives.
+    // `storage` as above.
     ScannedDistances(const RowScan& scan, const ScannedColour& colour,
                      const std::vector<std::uint16_t>& rows, double* storage = nullptr);
     double exact(std::size_t row) const override;
