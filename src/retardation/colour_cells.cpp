@@ -106,8 +106,28 @@ struct SetUpRoom {
     std::vector<double> least;
     std::vector<double> most;
     std::vector<std::uint32_t> listed;
+    std::vector<std::uint32_t> spare;
 };
 thread_local SetUpRoom setUpRoom;
+
+// Sorts numbers whose low 16 bits rise from one to the next by their high 16 bits, a byte at a
+// time, each pass keeping the order of equals: as std::sort would, in a few linear passes.
+void sortByHighHalf(std::vector<std::uint32_t>& values, std::vector<std::uint32_t>& spare) {
+    spare.resize(values.size());
+    for (const int shift : {16, 24}) {
+        std::size_t start[257] = {};
+        for (const std::uint32_t value : values) {
+            ++start[((value >> shift) & 0xff) + 1];
+        }
+        for (int digit = 0; digit < 256; ++digit) {
+            start[digit + 1] += start[digit];
+        }
+        for (const std::uint32_t value : values) {
+            spare[start[(value >> shift) & 0xff]++] = value;
+        }
+        values.swap(spare);
+    }
+}
 
 }  // namespace
 
@@ -313,10 +333,10 @@ CellRows ColourCells::setUp(std::size_t index) const {
             listed.push_back(stepOf(least[i] + keyMoves) << kRowBits | static_cast<std::uint32_t>(i));
         }
     }
+    // Listed row by row, so sorted by their bounds alone.
+    sortByHighHalf(listed, room.spare);
     const std::size_t mostRows = reach_ == CellReach::listed ? kMostListedRows : kMostCellRows;
     if (listed.size() > mostRows) {
-        std::nth_element(listed.begin(), listed.begin() + static_cast<std::ptrdiff_t>(mostRows),
-                         listed.end());
         // Every row left out lies at least as far as the nearest of them from every key.
         for (auto left = listed.begin() + static_cast<std::ptrdiff_t>(mostRows);
              left != listed.end(); ++left) {
@@ -324,7 +344,6 @@ CellRows ColourCells::setUp(std::size_t index) const {
         }
         listed.resize(mostRows);
     }
-    std::sort(listed.begin(), listed.end());
     const std::size_t bytes = listed.size() * (sizeof(std::uint16_t) + sizeof(std::uint16_t));
     if (bytes_.fetch_add(bytes, std::memory_order_relaxed) + bytes > kCellBytes) {
         bytes_.fetch_sub(bytes, std::memory_order_relaxed);

@@ -255,14 +255,17 @@ std::optional<PixelAnswer> MapAnswers::cellSearch(ColourKey key, const ScannedCo
     // than the nearest so far; then as far beyond it as the answer's rules look; then (where
     // another order's place is still farther) every row of the cell.
     const double nearestMost = std::min(distances.nearestMost(), cell.reach);
-    double roughNearest = std::numeric_limits<double>::infinity();
+    // The least squared, rooted once: a root is correctly rounded and rises with its argument, so
+    // it is the least of the roots.
+    double roughNearestSquared = std::numeric_limits<double>::infinity();
     for (bool complete = false; !complete;) {
         const std::size_t from = distances.size();
         complete = distances.extendTo(
-            std::min(nearestMost, roughNearest + 2.0 * distances.tolerance()), 8);
-        for (std::size_t p = from; p < distances.size(); ++p) {
-            roughNearest = std::min(roughNearest, distances.approximate(p));
-        }
+            std::min(nearestMost, std::sqrt(roughNearestSquared) + 2.0 * distances.tolerance()),
+            8);
+        roughNearestSquared =
+            std::min(roughNearestSquared,
+                     leastOf(distances.squaredApproximations() + from, distances.size() - from));
     }
     Places places;
     places.row = cellNearest(distances);
