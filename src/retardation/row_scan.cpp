@@ -190,7 +190,7 @@ void RowScan::scan(const ScannedColour& colour, double* squared) const {
 
 // At any brightness, the rows with a channel clipped (a little beyond, for the rounding of the
 // luminance they clip from) anew from their clipped light.
-__attribute__((target_clones("avx2", "default"))) void RowScan::scanClipped(
+__attribute__((target_clones("avx512f", "avx2", "default"))) void RowScan::scanClipped(
     const ScannedColour& colour, double* __restrict squared) const {
     std::size_t clipped = 0;
     while (clipped < clipping_.size() && clipsAt(clipping_[clipped], colour)) {
@@ -205,7 +205,7 @@ __attribute__((target_clones("avx2", "default"))) void RowScan::scanClipped(
     }
 }
 
-__attribute__((target_clones("avx2", "default"))) void RowScan::scanAsTheyAre(
+__attribute__((target_clones("avx512f", "avx2", "default"))) void RowScan::scanAsTheyAre(
     const ScannedColour& colour, double* __restrict squared) const {
     const std::size_t count = size();
     const double* __restrict l = lab_[0].data();
@@ -220,7 +220,7 @@ __attribute__((target_clones("avx2", "default"))) void RowScan::scanAsTheyAre(
 
 // Dimmed, the rows brighter than the colour are brought to its luminance; at any brightness all
 // are (those clipped are then worked out anew).
-__attribute__((target_clones("avx2", "default"))) void RowScan::scanScaled(
+__attribute__((target_clones("avx512f", "avx2", "default"))) void RowScan::scanScaled(
     const ScannedColour& colour, double* __restrict squared) const {
     const std::size_t count = size();
     const ScaledPlanes planes = scaledPlanes();
@@ -232,7 +232,7 @@ __attribute__((target_clones("avx2", "default"))) void RowScan::scanScaled(
     }
 }
 
-__attribute__((target_clones("avx2", "default"))) void RowScan::scanRows(
+__attribute__((target_clones("avx512f", "avx2", "default"))) void RowScan::scanRows(
     const ScannedColour& colour, const std::uint16_t* __restrict rows, std::size_t count,
     double* __restrict squared) const {
     if (comparison_ == Comparison::asTheyAre) {
