@@ -197,6 +197,8 @@ MapAnswers::MapAnswers(const std::vector<ChartRow>& rows, const PlateCharts* pla
         plateScans_ = std::make_unique<PlateScans>(
             PlateScans{RowScan(withPlate_->adding, question.limits, question.comparison),
                        RowScan(withPlate_->subtracting, question.limits, question.comparison)});
+        everyRow_.resize(plain_.lab.size());
+        std::iota(everyRow_.begin(), everyRow_.end(), std::uint16_t{0});
         pairCells_ = std::make_unique<ColourCells>(plainScan_, orderRuns_, question.marginDeltaE,
                                                    kDimmingDoubt, CellReach::listed);
         pairBriefs_.reset(new std::atomic<std::uint64_t>[std::size_t{1} << kPairSlotBits]);
@@ -343,13 +345,16 @@ namespace {
 // for a bound on the least.
 constexpr std::size_t kPairFirstRows = 16;
 
-// Per thread, room for the approximations of a pair's search (a thread searches one pair at a
-// time): the plain colour's, the plate's adding and subtracting, and the pair's.
+// Per thread, room for a pair's search (a thread searches one pair at a time): the approximations
+// of the plain colour, of the plate's adding and subtracting, and of the pair; and the rows
+// looked at, with their plain colour's distances.
 struct PairScratch {
     std::vector<double> plain;
     std::vector<double> adding;
     std::vector<double> subtracting;
     std::vector<double> pair;
+    std::vector<std::uint16_t> rows;
+    std::vector<double> plainSquared;
 };
 thread_local PairScratch pairScratch;
 // And for a single colour's search of every row.
@@ -362,15 +367,31 @@ double* scratch(std::vector<double>& room, std::size_t rows) {
     return room.data();
 }
 
+// How many of `count` values are at most `bound`, four at a time.
+std::size_t countAtMost(const double* values, std::size_t count, double bound) {
+    std::size_t at[4] = {0, 0, 0, 0};
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        for (int k = 0; k < 4; ++k) {
+            at[k] += values[i + k] <= bound ? 1 : 0;
+        }
+    }
+    for (; i < count; ++i) {
+        at[0] += values[i] <= bound ? 1 : 0;
+    }
+    return at[0] + at[1] + at[2] + at[3];
+}
+
 }  // namespace
 
 double MapAnswers::leastPairSquared(const std::vector<std::uint16_t>& rows,
                                     const std::vector<double>& plainSquared,
                                     const ScannedColour& plateColour) const {
-    std::vector<double> adding(rows.size());
-    std::vector<double> subtracting(rows.size());
-    plateScans_->adding.scanRows(plateColour, rows.data(), rows.size(), adding.data());
-    plateScans_->subtracting.scanRows(plateColour, rows.data(), rows.size(), subtracting.data());
+    // In the room pairOfRows takes its plate's approximations in, later.
+    double* const adding = scratch(pairScratch.adding, rows.size());
+    double* const subtracting = scratch(pairScratch.subtracting, rows.size());
+    plateScans_->adding.scanRows(plateColour, rows.data(), rows.size(), adding);
+    plateScans_->subtracting.scanRows(plateColour, rows.data(), rows.size(), subtracting);
     double least = std::numeric_limits<double>::infinity();
     for (std::size_t k = 0; k < rows.size(); ++k) {
         least = std::min(least, plainSquared[k] + std::min(adding[k], subtracting[k]));
@@ -393,9 +414,10 @@ std::optional<PixelAnswer> MapAnswers::pairFromCell(ColourKey plainKey,
         return std::nullopt;
     }
     const std::size_t first = std::min(kPairFirstRows, cell->rows.size());
-    std::vector<std::uint16_t> rows(cell->rows.begin(),
-                                    cell->rows.begin() + static_cast<std::ptrdiff_t>(first));
-    std::vector<double> plainSquared(rows.size());
+    std::vector<std::uint16_t>& rows = pairScratch.rows;
+    rows.assign(cell->rows.begin(), cell->rows.begin() + static_cast<std::ptrdiff_t>(first));
+    std::vector<double>& plainSquared = pairScratch.plainSquared;
+    plainSquared.resize(rows.size());
     plainScan_.scanRows(plainColour, rows.data(), rows.size(), plainSquared.data());
     const double least = leastPairSquared(rows, plainSquared, plateColour);
     if (std::isinf(least)) {
@@ -422,8 +444,10 @@ std::optional<PixelAnswer> MapAnswers::pairFromScan(const ScannedDistances& plai
                                                     CellReach reach) const {
     const double* squared = plain.squaredApproximations();
     // A pair's distance some row has: at each order's row nearest the plain colour, the least.
-    std::vector<std::uint16_t> rows;
-    std::vector<double> plainSquared;
+    std::vector<std::uint16_t>& rows = pairScratch.rows;
+    std::vector<double>& plainSquared = pairScratch.plainSquared;
+    rows.clear();
+    plainSquared.clear();
     for (const OrderRun& run : orderRuns_) {
         const double least = leastOf(squared + run.begin, run.end - run.begin);
         if (std::isfinite(least)) {
@@ -438,24 +462,19 @@ std::optional<PixelAnswer> MapAnswers::pairFromScan(const ScannedDistances& plai
     }
     const double bound = pairBound(least);
     // The rows whose plain colour may lie within it (compared squared, a little wide); every row
-    // where they are many, as the plate's scans take them then (counted first, which runs in
-    // vectors, and listed one by one only where they are few).
+    // where they are many, as the plate's scans take them then (counted first, and listed one by
+    // one only where they are few).
     const double within = (bound + plain.tolerance()) * (bound + plain.tolerance()) * (1.0 + 1e-9);
-    std::size_t near = 0;
-    for (std::size_t i = 0; i < plain.size(); ++i) {
-        near += squared[i] <= within ? 1 : 0;
+    if (plateScans_->adding.scansAllFor(countAtMost(squared, plain.size(), within))) {
+        return pairOfRows(plain, everyRow_, plateColour, bound, reach);
     }
     rows.resize(plain.size());
-    if (plateScans_->adding.scansAllFor(near)) {
-        std::iota(rows.begin(), rows.end(), std::uint16_t{0});
-    } else {
-        std::size_t count = 0;
-        for (std::size_t i = 0; i < plain.size(); ++i) {
-            rows[count] = static_cast<std::uint16_t>(i);
-            count += squared[i] <= within ? 1 : 0;
-        }
-        rows.resize(count);
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        rows[count] = static_cast<std::uint16_t>(i);
+        count += squared[i] <= within ? 1 : 0;
     }
+    rows.resize(count);
     return pairOfRows(plain, rows, plateColour, bound, reach);
 }
 
@@ -508,15 +527,16 @@ PixelAnswer MapAnswers::searchPair(ColourKey plainKey, ColourKey plateKey,
             pairFromCell(plainKey, plainColour, plateColour, reach)) {
         return *answer;
     }
-    const ScannedDistances plain(plainScan_, plainColour);
+    // The cell's search is done with the room.
+    const ScannedDistances plain(plainScan_, plainColour,
+                                 scratch(pairScratch.plain, plainScan_.size()));
     if (std::optional<PixelAnswer> answer = pairFromScan(plain, plateColour, reach)) {
         return *answer;
     }
     // Every row, without a bound: a whole answer whose other place lies beyond the bound, or a
     // pair no row answers.
-    std::vector<std::uint16_t> every(plain.size());
-    std::iota(every.begin(), every.end(), std::uint16_t{0});
-    return pairOfRows(plain, every, plateColour, std::numeric_limits<double>::infinity(), reach)
+    return pairOfRows(plain, everyRow_, plateColour, std::numeric_limits<double>::infinity(),
+                      reach)
         .value_or(PixelAnswer{});
 }
 

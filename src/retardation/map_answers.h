@@ -143,6 +143,7 @@ private:
     std::unique_ptr<ColourCells> briefCells_;
     // For pairs, the cells of their plain colours, each listing as many rows as it keeps.
     std::unique_ptr<ColourCells> pairCells_;
+    std::vector<std::uint16_t> everyRow_;  // 0, 1, ... for pairs' searches of every row
     std::unique_ptr<PlateRows> withPlate_;
     std::unique_ptr<PlateScans> plateScans_;
     MapQuestion question_;
