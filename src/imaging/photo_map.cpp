@@ -195,6 +195,10 @@ void keyedRows(const VipsRect& rect, VipsRegion* out, Sequence& sequence,
             if (x + kPrefetchPixels < rect.width) {
                 answers.prefetchBrief(sequence.keys[x + kPrefetchPixels].key);
             }
+            // The next pixel's cell, where its key is new: fetched while this one is answered.
+            if (x + 1 < rect.width) {
+                answers.prefetchSearch(sequence.keys[x + 1].key);
+            }
             const LevelsKey& key = sequence.keys[x];
             PixelAnswer answer = answers.brief(key.key);
             answer.flags |= keyFlags(key.clipped, key.brighter);

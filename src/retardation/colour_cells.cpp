@@ -164,11 +164,21 @@ ColourCells::~ColourCells() {
     }
 }
 
-const CellRows* ColourCells::cell(ColourKey key) const {
+std::size_t ColourCells::indexOf(ColourKey key) {
     constexpr unsigned kAxisMask = (1u << kAxisBits) - 1;
-    const std::size_t index = (((key >> (16 + kCellBits)) & kAxisMask) << (2 * kAxisBits)) |
-                              (((key >> (8 + kCellBits)) & kAxisMask) << kAxisBits) |
-                              ((key >> kCellBits) & kAxisMask);
+    return (((key >> (16 + kCellBits)) & kAxisMask) << (2 * kAxisBits)) |
+           (((key >> (8 + kCellBits)) & kAxisMask) << kAxisBits) | ((key >> kCellBits) & kAxisMask);
+}
+
+void ColourCells::prefetch(ColourKey key) const {
+    const CellRows* const known = cells_[indexOf(key)].load(std::memory_order_relaxed);
+    if (known != nullptr) {
+        __builtin_prefetch(known);
+    }
+}
+
+const CellRows* ColourCells::cell(ColourKey key) const {
+    const std::size_t index = indexOf(key);
     std::atomic<const CellRows*>& slot = cells_[index];
     const CellRows* known = slot.load(std::memory_order_acquire);
     if (known == nullptr) {

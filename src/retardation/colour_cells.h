@@ -67,8 +67,11 @@ public:
     // less searched over every row than the cell's set-up). Set up the next time, by the first
     // thread that asks (two that ask at once both set it up, and one is kept).
     const CellRows* cell(ColourKey key) const;
+    // Starts fetching the cell of `key` into the cache, where it is set up, for a search soon.
+    void prefetch(ColourKey key) const;
 
 private:
+    static std::size_t indexOf(ColourKey key);
     CellRows setUp(std::size_t index) const;
 
     const RowScan& scan_;

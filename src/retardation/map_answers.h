@@ -73,6 +73,13 @@ public:
     void prefetchBrief(ColourKey plain) const {
         __builtin_prefetch(&briefs_[plain & 0xffffff]);
     }
+    // Where the brief answer of `plain` is not known yet (its slot fetched already), starts
+    // fetching what its search reads first, a pixel or so before it is searched.
+    void prefetchSearch(ColourKey plain) const {
+        if (briefs_[plain & 0xffffff].load(std::memory_order_relaxed) == 0) {
+            briefCells_->prefetch(plain);
+        }
+    }
     double retardationNm(int row) const { return plain_.retardationNm[row]; }
     // The answer found the straightforward way, every row's distance worked out exactly and
     // nearestRows over them all, with no table: what the search must give, for tests and
