@@ -221,7 +221,7 @@ std::uint16_t MapAnswers::keepBrief(ColourKey plain, const PixelAnswer& answer) 
     // Counted by the thread that fills the slot; one that searched the same key meanwhile found
     // the same.
     if (slot.compare_exchange_strong(value, known, std::memory_order_relaxed)) {
-        briefCount_.fetch_add(1, std::memory_order_relaxed);
+        briefCounts_.add(1);
         return known;
     }
     return value;
@@ -660,7 +660,7 @@ PixelAnswer MapAnswers::answer(ColourKey plain, ColourKey withPlate) const {
 }
 
 std::size_t MapAnswers::distinctColours() const {
-    return briefCount_.load(std::memory_order_relaxed);  // whole answers' colours among them
+    return briefCounts_.sum();  // whole answers' colours among them
 }
 
 RecentAnswers::RecentAnswers(const MapAnswers& answers) : answers_(answers), slots_(kSlots) {}

@@ -25,6 +25,7 @@
 #include "retardation/place_search.h"
 #include "retardation/retardation_lookup.h"
 #include "retardation/row_scan.h"
+#include "retardation/thread_counts.h"
 
 namespace mavo {
 
@@ -194,7 +195,9 @@ private:
         void operator()(std::atomic<std::uint16_t>* table) const;
     };
     std::unique_ptr<std::atomic<std::uint16_t>[], FreeBriefs> briefs_;
-    mutable std::atomic<std::size_t> briefCount_{0};  // keys of briefs_ known
+    // The keys of briefs_ known, counted by each thread apart (a count both threads added to
+    // went back and forth between their caches with every new key) and summed when asked.
+    mutable ThreadCounts briefCounts_;
     // Pairs: per slot, the pair's key << 16 | its brief, 0 where none is kept.
     static constexpr int kPairSlotBits = 18;
     std::unique_ptr<std::atomic<std::uint64_t>[]> pairBriefs_;
