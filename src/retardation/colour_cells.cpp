@@ -446,27 +446,8 @@ namespace {
 // either side, as nearestRows decides, the rows not worked out being farther.
 bool nearestOfKnownNeighbourhood(const CellDistances& distances, std::size_t position,
                                  std::size_t rowCount) {
-    const std::size_t row = distances.row(position);
-    const std::size_t from = row >= kLookupNeighbourhoodRows ? row - kLookupNeighbourhoodRows : 0;
-    const std::size_t to = std::min(rowCount - 1, row + kLookupNeighbourhoodRows);
-    // Rows whose rough squared distance lies beyond these are told apart from this one without
-    // a square root: farther, or nearer.
-    const double gap = 2.0 * distances.tolerance();
-    const double rough = distances.approximate(position);
-    const double farther = (rough + gap) * (rough + gap) * (1.0 + 1e-12);
-    const double nearer = rough > gap ? (rough - gap) * (rough - gap) * (1.0 - 1e-12) : -1.0;
-    const double* squared = distances.squaredApproximations();
-    for (std::size_t j = from; j <= to; ++j) {
-        const std::size_t q = distances.position(j);
-        if (j == row || q == distances.size() || squared[q] > farther) {
-            continue;
-        }
-        if (squared[q] < nearer ||
-            (j < row ? !distances.nearer(position, q) : distances.nearer(q, position))) {
-            return false;
-        }
-    }
-    return true;
+    return nearestOfNeighbourhood(distances, distances.row(position), rowCount,
+                                  [&](std::size_t j) { return distances.position(j); });
 }
 
 }  // namespace

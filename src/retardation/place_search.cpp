@@ -40,24 +40,6 @@ bool BoundedDistances::atMost(std::size_t row, double bound) const {
     return exact(row) <= bound;
 }
 
-namespace {
-
-// Whether `row` is the nearest within kLookupNeighbourhoodRows on either side, as nearestRows
-// decides: strictly nearer than the rows before, as near as those after.
-bool nearestOfNeighbourhood(const BoundedDistances& distances, std::size_t row) {
-    const std::size_t count = distances.size();
-    const std::size_t from = row >= kLookupNeighbourhoodRows ? row - kLookupNeighbourhoodRows : 0;
-    const std::size_t to = std::min(count - 1, row + kLookupNeighbourhoodRows);
-    for (std::size_t j = from; j <= to; ++j) {
-        if (j < row ? !distances.nearer(row, j) : (j > row && distances.nearer(j, row))) {
-            return false;
-        }
-    }
-    return true;
-}
-
-}  // namespace
-
 double leastOf(const double* values, std::size_t count) {
     double least[4] = {INFINITY, INFINITY, INFINITY, INFINITY};
     std::size_t i = 0;
@@ -120,7 +102,8 @@ void bestOfRun(const BoundedDistances& distances, const Run& run, double& found,
             if (std::sqrt(roughSquared) - tolerance > found) {
                 return;
             }
-            if (!nearestOfNeighbourhood(distances, row)) {
+            if (!nearestOfNeighbourhood(distances, row, distances.size(),
+                                        [](std::size_t j) { return j; })) {
                 continue;
             }
             const double exact = distances.exact(row);

@@ -4,10 +4,13 @@
 // exactly. The places are those nearestRows gives of the exact distances.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <memory>
 #include <vector>
+
+#include "retardation/retardation_lookup.h"
 
 namespace mavo {
 
@@ -50,6 +53,44 @@ private:
     std::size_t size_;
     double tolerance_;
 };
+
+// Whether chart row `row` is the nearest within kLookupNeighbourhoodRows rows on either side of
+// the chart's `rowCount`, as nearestRows decides: strictly nearer than the rows before, as near as
+// those after. `slot(j)` is where row j is kept among `distances`, or distances.size() where it is
+// not (a row not worked out, which lies farther than any that is).
+template <typename Slot>
+bool nearestOfNeighbourhood(const BoundedDistances& distances, std::size_t row,
+                            std::size_t rowCount, Slot slot) {
+    const std::size_t from = row >= kLookupNeighbourhoodRows ? row - kLookupNeighbourhoodRows : 0;
+    const std::size_t to = std::min(rowCount - 1, row + kLookupNeighbourhoodRows);
+    const std::size_t at = slot(row);
+    // Rows whose rough squared distance lies beyond these are told apart from this one without a
+    // square root: farther, or nearer.
+    const double gap = 2.0 * distances.tolerance();
+    const double rough = distances.approximate(at);
+    const double farther = (rough + gap) * (rough + gap) * (1.0 + 1e-12);
+    const double nearer = rough > gap ? (rough - gap) * (rough - gap) * (1.0 - 1e-12) : -1.0;
+    const double* squared = distances.squaredApproximations();
+    const auto beaten = [&](std::size_t j) {
+        const std::size_t q = slot(j);
+        if (j == row || q == distances.size() || squared[q] > farther) {
+            return false;
+        }
+        return squared[q] < nearer ||
+               (j < row ? !distances.nearer(at, q) : distances.nearer(q, at));
+    };
+    // The chart's colours change smoothly from row to row, so a row that is not the nearest of
+    // its neighbourhood is mostly beaten by one beside it: those two first.
+    if ((row > from && beaten(row - 1)) || (row < to && beaten(row + 1))) {
+        return false;
+    }
+    for (std::size_t j = from; j <= to; ++j) {
+        if (beaten(j)) {
+            return false;
+        }
+    }
+    return true;
+}
 
 // Rows of the nearest place and of the nearest place of another order; -1 where there is none.
 struct Places {
