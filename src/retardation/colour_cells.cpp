@@ -108,7 +108,10 @@ struct SetUpRoom {
     std::vector<std::uint32_t> listed;
     std::vector<std::uint32_t> spare;
 };
-thread_local SetUpRoom setUpRoom;
+SetUpRoom& setUpRoom() {
+    thread_local SetUpRoom room;
+    return room;
+}
 
 // Sorts numbers whose low 16 bits rise from one to the next by their high 16 bits, a byte at a
 // time, each pass keeping the order of equals: as std::sort would, in a few linear passes.
@@ -220,7 +223,7 @@ CellRows ColourCells::setUp(std::size_t index) const {
         yLow = std::max(yLow, kLeastHueLuminance);
     }
     const ScannedColour colour(centre);
-    SetUpRoom& room = setUpRoom;
+    SetUpRoom& room = setUpRoom();
     room.centre.resize(scan_.size());
     const ScannedDistances atCentre(scan_, colour, room.centre.data());
     const double keyMoves = keyReach(low, high);
@@ -368,40 +371,44 @@ CellRows ColourCells::setUp(std::size_t index) const {
     return cell;
 }
 
-namespace {
+// Per thread, the position of each row among those a key has worked out so far (-1: none), their
+// squared approximations, and the few worked out exactly: a thread searches one key at a time.
+struct CellDistances::Room {
+    std::vector<std::int16_t> positionOfRow;
+    std::vector<double> workedOut;
+    std::vector<std::pair<std::size_t, double>> exactOf;
+};
 
-// Per thread, the position of each row among those a key has worked out so far (-1: none), and
-// their squared approximations: a thread searches one key at a time.
-thread_local std::vector<std::int16_t> positionOfRow;
-thread_local std::vector<double> workedOut;
-thread_local std::vector<std::pair<std::size_t, double>> exactOf;  // the few worked out exactly
-
-double* workedOutStorage(std::size_t rows) {
-    if (workedOut.size() < rows) {
-        workedOut.resize(rows);
+CellDistances::Room& CellDistances::threadRoom(std::size_t rows) {
+    thread_local Room room;
+    if (room.workedOut.size() < rows) {
+        room.workedOut.resize(rows);
     }
-    return workedOut.data();
+    return room;
 }
 
-}  // namespace
-
 CellDistances::CellDistances(const RowScan& scan, const ScannedColour& colour, const CellRows& cell)
-    : BoundedDistances(cell.rows.size(), kScanTolerance, workedOutStorage(cell.rows.size())),
+    : CellDistances(scan, colour, cell, threadRoom(cell.rows.size())) {}
+
+CellDistances::CellDistances(const RowScan& scan, const ScannedColour& colour, const CellRows& cell,
+                             Room& room)
+    : BoundedDistances(cell.rows.size(), kScanTolerance, room.workedOut.data()),
       scan_(scan),
       colour_(colour),
       cell_(cell),
+      room_(room),
       fromCentre_(deltaEab(colour.lab, cell.centre) * (1.0 + 1e-12)),
       known_(-std::numeric_limits<double>::infinity()) {
     setSize(0);
-    exactOf.clear();
-    if (positionOfRow.size() < scan.size()) {
-        positionOfRow.assign(scan.size(), -1);
+    room_.exactOf.clear();
+    if (room_.positionOfRow.size() < scan.size()) {
+        room_.positionOfRow.assign(scan.size(), -1);
     }
 }
 
 CellDistances::~CellDistances() {
     for (std::size_t p = 0; p < size(); ++p) {
-        positionOfRow[row(p)] = -1;
+        room_.positionOfRow[row(p)] = -1;
     }
 }
 
@@ -414,7 +421,7 @@ bool CellDistances::extendTo(double bound, std::size_t most) {
     }
     scan_.scanRows(colour_, cell_.rows.data() + from, to - from, squared_ + from);
     for (std::size_t p = from; p < to; ++p) {
-        positionOfRow[row(p)] = static_cast<std::int16_t>(p);
+        room_.positionOfRow[row(p)] = static_cast<std::int16_t>(p);
     }
     setSize(to);
     const bool complete =
@@ -426,17 +433,17 @@ bool CellDistances::extendTo(double bound, std::size_t most) {
 }
 
 double CellDistances::exact(std::size_t position) const {
-    for (const auto& [known, distance] : exactOf) {
+    for (const auto& [known, distance] : room_.exactOf) {
         if (known == position) {
             return distance;
         }
     }
-    exactOf.emplace_back(position, scan_.exact(colour_, row(position)));
-    return exactOf.back().second;
+    room_.exactOf.emplace_back(position, scan_.exact(colour_, row(position)));
+    return room_.exactOf.back().second;
 }
 
 std::size_t CellDistances::position(std::size_t row) const {
-    const std::int16_t p = positionOfRow[row];
+    const std::int16_t p = room_.positionOfRow[row];
     return p >= 0 ? static_cast<std::size_t>(p) : size();
 }
 

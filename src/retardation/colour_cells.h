@@ -114,9 +114,16 @@ public:
     std::size_t position(std::size_t row) const;
 
 private:
+    struct Room;
+    // The thread's room, with space for `rows` approximations.
+    static Room& threadRoom(std::size_t rows);
+    CellDistances(const RowScan& scan, const ScannedColour& colour, const CellRows& cell,
+                  Room& room);
+
     const RowScan& scan_;
     const ScannedColour& colour_;
     const CellRows& cell_;
+    Room& room_;
     double fromCentre_;
     double known_;
 };

@@ -356,9 +356,15 @@ struct PairScratch {
     std::vector<std::uint16_t> rows;
     std::vector<double> plainSquared;
 };
-thread_local PairScratch pairScratch;
+PairScratch& pairScratch() {
+    thread_local PairScratch room;
+    return room;
+}
 // And for a single colour's search of every row.
-thread_local std::vector<double> everyRowScratch;
+std::vector<double>& everyRowScratch() {
+    thread_local std::vector<double> room;
+    return room;
+}
 
 double* scratch(std::vector<double>& room, std::size_t rows) {
     if (room.size() < rows) {
@@ -388,8 +394,8 @@ double MapAnswers::leastPairSquared(const std::vector<std::uint16_t>& rows,
                                     const std::vector<double>& plainSquared,
                                     const ScannedColour& plateColour) const {
     // In the room pairOfRows takes its plate's approximations in, later.
-    double* const adding = scratch(pairScratch.adding, rows.size());
-    double* const subtracting = scratch(pairScratch.subtracting, rows.size());
+    double* const adding = scratch(pairScratch().adding, rows.size());
+    double* const subtracting = scratch(pairScratch().subtracting, rows.size());
     plateScans_->adding.scanRows(plateColour, rows.data(), rows.size(), adding);
     plateScans_->subtracting.scanRows(plateColour, rows.data(), rows.size(), subtracting);
     double least = std::numeric_limits<double>::infinity();
@@ -414,9 +420,9 @@ std::optional<PixelAnswer> MapAnswers::pairFromCell(ColourKey plainKey,
         return std::nullopt;
     }
     const std::size_t first = std::min(kPairFirstRows, cell->rows.size());
-    std::vector<std::uint16_t>& rows = pairScratch.rows;
+    std::vector<std::uint16_t>& rows = pairScratch().rows;
     rows.assign(cell->rows.begin(), cell->rows.begin() + static_cast<std::ptrdiff_t>(first));
-    std::vector<double>& plainSquared = pairScratch.plainSquared;
+    std::vector<double>& plainSquared = pairScratch().plainSquared;
     plainSquared.resize(rows.size());
     plainScan_.scanRows(plainColour, rows.data(), rows.size(), plainSquared.data());
     const double least = leastPairSquared(rows, plainSquared, plateColour);
@@ -435,7 +441,7 @@ std::optional<PixelAnswer> MapAnswers::pairFromCell(ColourKey plainKey,
     }
     rows.assign(cell->rows.begin(), cell->rows.begin() + static_cast<std::ptrdiff_t>(count));
     const ScannedDistances plain(plainScan_, plainColour, rows,
-                                 scratch(pairScratch.plain, plainScan_.size()));
+                                 scratch(pairScratch().plain, plainScan_.size()));
     return pairOfRows(plain, rows, plateColour, bound, reach);
 }
 
@@ -444,8 +450,8 @@ std::optional<PixelAnswer> MapAnswers::pairFromScan(const ScannedDistances& plai
                                                     CellReach reach) const {
     const double* squared = plain.squaredApproximations();
     // A pair's distance some row has: at each order's row nearest the plain colour, the least.
-    std::vector<std::uint16_t>& rows = pairScratch.rows;
-    std::vector<double>& plainSquared = pairScratch.plainSquared;
+    std::vector<std::uint16_t>& rows = pairScratch().rows;
+    std::vector<double>& plainSquared = pairScratch().plainSquared;
     rows.clear();
     plainSquared.clear();
     for (const OrderRun& run : orderRuns_) {
@@ -491,11 +497,11 @@ std::optional<PixelAnswer> MapAnswers::pairOfRows(const ScannedDistances& plain,
                                                   CellReach reach) const {
     const std::size_t count = plain.size();
     const ScannedDistances plateAdding(plateScans_->adding, plateColour, rows,
-                                       scratch(pairScratch.adding, count));
+                                       scratch(pairScratch().adding, count));
     const ScannedDistances plateSubtracting(plateScans_->subtracting, plateColour, rows,
-                                            scratch(pairScratch.subtracting, count));
+                                            scratch(pairScratch().subtracting, count));
     const PairDistances pair(plain, plateAdding, plateSubtracting,
-                             scratch(pairScratch.pair, count));
+                             scratch(pairScratch().pair, count));
     Places places = nearestPlaces(pair, orderRuns_);
     if (places.row < 0) {
         return std::nullopt;
@@ -529,7 +535,7 @@ PixelAnswer MapAnswers::searchPair(ColourKey plainKey, ColourKey plateKey,
     }
     // The cell's search is done with the room.
     const ScannedDistances plain(plainScan_, plainColour,
-                                 scratch(pairScratch.plain, plainScan_.size()));
+                                 scratch(pairScratch().plain, plainScan_.size()));
     if (std::optional<PixelAnswer> answer = pairFromScan(plain, plateColour, reach)) {
         return *answer;
     }
@@ -564,7 +570,7 @@ PixelAnswer MapAnswers::search(std::uint64_t key, CellReach reach) const {
         return *answer;
     }
     const ScannedDistances plain(plainScan_, plainColour,
-                                 scratch(everyRowScratch, plainScan_.size()));
+                                 scratch(everyRowScratch(), plainScan_.size()));
     const Places places = nearestPlaces(plain, orderRuns_);
     PixelAnswer answer = answerOfPlaces(
         places.row, places.row >= 0 ? plain.exact(places.row) : NAN, places.otherRow,

@@ -30,6 +30,9 @@ NOT_VARIABLES = re.compile(
     r"^(using|typedef|template|namespace|static_assert|friend|struct|class|enum|union|"
     r"extern\s+\"C\"\s*$)\b")
 WORD = re.compile(r"[A-Za-z_]\w*")
+# A function's parameter list and the qualifiers after it (a const member function's body follows
+# "const", which would otherwise read as the name before a braced initialiser).
+FUNCTION_QUALIFIED = re.compile(r"\)\s*((const|volatile|noexcept|override|final|&|&&)\s*)+$")
 
 
 def strip(text):
@@ -152,7 +155,8 @@ def namespace_statements(text):
             if re.match(r"^(inline\s+)?namespace\b", before) or re.match(r'^extern\s+"C"$', before):
                 start = i + 1  # a namespace: its statements are at namespace scope too
             elif re.search(r"(=|\w|\]|>)$", before) and not re.match(
-                    r"^(template\b.*)?(struct|class|enum|union)\b", before):
+                    r"^(template\b.*)?(struct|class|enum|union)\b", before) and not re.search(
+                    FUNCTION_QUALIFIED, before):
                 i = skip_braces(text, i)  # an initialiser; the statement goes on to its ';'
                 continue
             else:
