@@ -345,10 +345,11 @@ namespace {
 // for a bound on the least.
 constexpr std::size_t kPairFirstRows = 16;
 
-// Per thread, room for a pair's search (a thread searches one pair at a time): the approximations
-// of the plain colour, of the plate's adding and subtracting, and of the pair; and the rows
-// looked at, with their plain colour's distances.
-struct PairScratch {
+// Per thread, room for a search (a thread searches one colour or pair at a time): the
+// approximations of the plain colour (a single colour's among every row too), of the plate's
+// adding and subtracting, and of the pair; and the rows a pair looks at, with their plain
+// colour's distances.
+struct SearchRoom {
     std::vector<double> plain;
     std::vector<double> adding;
     std::vector<double> subtracting;
@@ -356,13 +357,8 @@ struct PairScratch {
     std::vector<std::uint16_t> rows;
     std::vector<double> plainSquared;
 };
-PairScratch& pairScratch() {
-    thread_local PairScratch room;
-    return room;
-}
-// And for a single colour's search of every row.
-std::vector<double>& everyRowScratch() {
-    thread_local std::vector<double> room;
+SearchRoom& searchRoom() {
+    thread_local SearchRoom room;
     return room;
 }
 
@@ -394,8 +390,8 @@ double MapAnswers::leastPairSquared(const std::vector<std::uint16_t>& rows,
                                     const std::vector<double>& plainSquared,
                                     const ScannedColour& plateColour) const {
     // In the room pairOfRows takes its plate's approximations in, later.
-    double* const adding = scratch(pairScratch().adding, rows.size());
-    double* const subtracting = scratch(pairScratch().subtracting, rows.size());
+    double* const adding = scratch(searchRoom().adding, rows.size());
+    double* const subtracting = scratch(searchRoom().subtracting, rows.size());
     plateScans_->adding.scanRows(plateColour, rows.data(), rows.size(), adding);
     plateScans_->subtracting.scanRows(plateColour, rows.data(), rows.size(), subtracting);
     double least = std::numeric_limits<double>::infinity();
@@ -420,9 +416,9 @@ std::optional<PixelAnswer> MapAnswers::pairFromCell(ColourKey plainKey,
         return std::nullopt;
     }
     const std::size_t first = std::min(kPairFirstRows, cell->rows.size());
-    std::vector<std::uint16_t>& rows = pairScratch().rows;
+    std::vector<std::uint16_t>& rows = searchRoom().rows;
     rows.assign(cell->rows.begin(), cell->rows.begin() + static_cast<std::ptrdiff_t>(first));
-    std::vector<double>& plainSquared = pairScratch().plainSquared;
+    std::vector<double>& plainSquared = searchRoom().plainSquared;
     plainSquared.resize(rows.size());
     plainScan_.scanRows(plainColour, rows.data(), rows.size(), plainSquared.data());
     const double least = leastPairSquared(rows, plainSquared, plateColour);
@@ -441,7 +437,7 @@ std::optional<PixelAnswer> MapAnswers::pairFromCell(ColourKey plainKey,
     }
     rows.assign(cell->rows.begin(), cell->rows.begin() + static_cast<std::ptrdiff_t>(count));
     const ScannedDistances plain(plainScan_, plainColour, rows,
-                                 scratch(pairScratch().plain, plainScan_.size()));
+                                 scratch(searchRoom().plain, plainScan_.size()));
     return pairOfRows(plain, rows, plateColour, bound, reach);
 }
 
@@ -450,8 +446,8 @@ std::optional<PixelAnswer> MapAnswers::pairFromScan(const ScannedDistances& plai
                                                     CellReach reach) const {
     const double* squared = plain.squaredApproximations();
     // A pair's distance some row has: at each order's row nearest the plain colour, the least.
-    std::vector<std::uint16_t>& rows = pairScratch().rows;
-    std::vector<double>& plainSquared = pairScratch().plainSquared;
+    std::vector<std::uint16_t>& rows = searchRoom().rows;
+    std::vector<double>& plainSquared = searchRoom().plainSquared;
     rows.clear();
     plainSquared.clear();
     for (const OrderRun& run : orderRuns_) {
@@ -497,11 +493,11 @@ std::optional<PixelAnswer> MapAnswers::pairOfRows(const ScannedDistances& plain,
                                                   CellReach reach) const {
     const std::size_t count = plain.size();
     const ScannedDistances plateAdding(plateScans_->adding, plateColour, rows,
-                                       scratch(pairScratch().adding, count));
+                                       scratch(searchRoom().adding, count));
     const ScannedDistances plateSubtracting(plateScans_->subtracting, plateColour, rows,
-                                            scratch(pairScratch().subtracting, count));
+                                            scratch(searchRoom().subtracting, count));
     const PairDistances pair(plain, plateAdding, plateSubtracting,
-                             scratch(pairScratch().pair, count));
+                             scratch(searchRoom().pair, count));
     Places places = nearestPlaces(pair, orderRuns_);
     if (places.row < 0) {
         return std::nullopt;
@@ -535,7 +531,7 @@ PixelAnswer MapAnswers::searchPair(ColourKey plainKey, ColourKey plateKey,
     }
     // The cell's search is done with the room.
     const ScannedDistances plain(plainScan_, plainColour,
-                                 scratch(pairScratch().plain, plainScan_.size()));
+                                 scratch(searchRoom().plain, plainScan_.size()));
     if (std::optional<PixelAnswer> answer = pairFromScan(plain, plateColour, reach)) {
         return *answer;
     }
@@ -570,7 +566,7 @@ PixelAnswer MapAnswers::search(std::uint64_t key, CellReach reach) const {
         return *answer;
     }
     const ScannedDistances plain(plainScan_, plainColour,
-                                 scratch(everyRowScratch(), plainScan_.size()));
+                                 scratch(searchRoom().plain, plainScan_.size()));
     const Places places = nearestPlaces(plain, orderRuns_);
     PixelAnswer answer = answerOfPlaces(
         places.row, places.row >= 0 ? plain.exact(places.row) : NAN, places.otherRow,
