@@ -303,7 +303,8 @@ double ScannedDistances::exact(std::size_t row) const {
 }
 
 PairDistances::PairDistances(const ScannedDistances& plain, const ScannedDistances& adding,
-                             const ScannedDistances& subtracting, double* storage)
+                             const ScannedDistances& subtracting, double* storage,
+                             double beyond)
     : BoundedDistances(plain.size(), 2.0 * kScanTolerance, storage),
       plain_(plain),
       adding_(adding),
@@ -314,8 +315,10 @@ PairDistances::PairDistances(const ScannedDistances& plain, const ScannedDistanc
     const double* __restrict a = adding.squaredApproximations();
     const double* __restrict s = subtracting.squaredApproximations();
     double* __restrict pair = squared_;
+    const double limit = (beyond + tolerance()) * (beyond + tolerance()) * (1.0 + 1e-9);
     for (std::size_t i = 0; i < count; ++i) {
-        pair[i] = p[i] + std::min(a[i], s[i]);
+        const double squared = p[i] + std::min(a[i], s[i]);
+        pair[i] = squared > limit ? std::numeric_limits<double>::infinity() : squared;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -110,8 +111,11 @@ private:
 // better sense of the plate, each sense's distance the hypotenuse of the two colours'.
 class PairDistances : public BoundedDistances {
 public:
+    // A row whose approximate distance lies beyond `beyond` by more than the tolerance, so that
+    // its distance surely does, takes no part: infinitely far.
     PairDistances(const ScannedDistances& plain, const ScannedDistances& adding,
-                  const ScannedDistances& subtracting, double* storage = nullptr);
+                  const ScannedDistances& subtracting, double* storage = nullptr,
+                  double beyond = std::numeric_limits<double>::infinity());
     double exact(std::size_t row) const override;
     // The row's distance with the plate adding, subtracting, and without it.
     double adding(std::size_t row) const;
