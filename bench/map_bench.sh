@@ -12,6 +12,8 @@
 # running every command once in turn; the median wall clock of each, and its ratio to the floor
 # of libvips reading the photograph and writing a 1-band float TIFF; and the peer, the same
 # answers from a numpy/scipy KD-tree (bench/kdtree_peer.py), and how many times the map's time it takes.
+# Last, a photograph of the same size and quality in one colour, against its own floor: the map's
+# work apart from searching colours (one colour is searched once).
 #
 #   bench/map_bench.sh BUILD_DIR photo
 set -eu
@@ -26,6 +28,15 @@ if [ "${2:-}" = photo ]; then
     [ -s "$photo" ] && [ -s "$open" ] ||
         "$build/tools/thin_section/thin_section" --size 5000x5000 --grains 3000 --illuminant d65 \
             --noise 6 --vignette 0.15 --quality 90 --photo "$photo" --open "$open"
+    # The same size in one colour: every pixel's work without the search of new colours.
+    plain=$scratch/one_colour_5000x5000.jpg
+    if [ ! -s "$plain" ]; then
+        vips black "$scratch/black.v" 5000 5000 --bands 3
+        vips linear "$scratch/black.v" "$scratch/grain.v" 1 "180 120 90"
+        vips cast "$scratch/grain.v" "$scratch/grain8.v" uchar
+        vips jpegsave "$scratch/grain8.v" "$plain" --Q 90
+        rm -f "$scratch/black.v" "$scratch/grain.v" "$scratch/grain8.v"
+    fi
     # One band of float from three: the luminance, as libvips' recomb makes it.
     printf '3 1\n0.2126 0.7152 0.0722\n' >"$scratch/luminance.mat"
     # The open field's level at the centre, for the map without --flat (its estimate from the
@@ -47,10 +58,21 @@ if [ "${2:-}" = photo ]; then
         "peer: numpy/scipy KD-tree (the open field's levels), to float TIFF" \
         "/usr/bin/python3 $peer $photo $white $rows $scratch/peer.tif" \
         "peer with the open field: numpy/scipy KD-tree, to float TIFF" \
-        "/usr/bin/python3 $peer $photo $open $rows $scratch/peer_flat.tif"
+        "/usr/bin/python3 $peer $photo $open $rows $scratch/peer_flat.tif" \
+        "floor of one colour: vips reads the JPEG of one colour, writes a 1-band float TIFF" \
+        "vips recomb $plain $scratch/floor_one.tif $scratch/luminance.mat" \
+        "map of one colour, to float TIFF" \
+        "$chart map $plain --white $white --illuminant d65 --output $scratch/map_one.tif"
     runRounds photo "$@"
-    # The maps with --flat against the division, the rest against the floor.
-    baseOf() { if [ "$1" -eq 3 ] || [ "$1" -eq 5 ]; then echo 1; else echo 0; fi; }
+    # The maps with --flat against the division, the one colour's against its own floor, the rest
+    # against the floor.
+    baseOf() {
+        case $1 in
+            3 | 5) echo 1 ;;
+            7) echo 6 ;;
+            *) echo 0 ;;
+        esac
+    }
     printRounds photo time "$@"
     for pair in "2 4" "3 5"; do
         set -- $pair
