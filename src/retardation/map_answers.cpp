@@ -496,7 +496,7 @@ std::optional<PixelAnswer> MapAnswers::pairOfRows(const ScannedDistances& plain,
                                        scratch(searchRoom().adding, count));
     const ScannedDistances plateSubtracting(plateScans_->subtracting, plateColour, rows,
                                             scratch(searchRoom().subtracting, count));
-    // Rows beyond the bound take no part (see above): the places are sought among the few within.
+    // Rows beyond the bound take no part (see above), so the place search passes over fewer.
     const PairDistances pair(plain, plateAdding, plateSubtracting,
                              scratch(searchRoom().pair, count), bound);
     Places places = nearestPlaces(pair, orderRuns_);
