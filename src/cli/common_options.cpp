@@ -100,7 +100,7 @@ double angleOf(const std::string& option, const std::string& text, const std::st
         throw UsageError(option + " needs " + words + ", from -360 to 360, not " +
                          quotedArgument(text));
     }
-    return degrees;
+    return degrees + 0.0;  // -0 is 0, and is told as 0
 }
 
 }  // namespace
@@ -172,6 +172,12 @@ OpticsChoice withDispersion(OpticsChoice choice, const std::string& text) {
             !readNumber(point.substr(colon + 1), read.birefringence)) {
             throw UsageError("--dispersion needs quartz, calcite or a table LAMBDA:DN,LAMBDA:DN,... "
                              "(nm and birefringence), not " + quotedArgument(text));
+        }
+        if (std::abs(read.birefringence) > kLargestBirefringence) {
+            throw UsageError("--dispersion " + quotedArgument(text) + ": a birefringence of " +
+                             numberText(read.birefringence) + " at " +
+                             numberText(read.wavelengthNm) + " nm is beyond " +
+                             numberText(kLargestBirefringence) + ", which no mineral reaches");
         }
         points.push_back(read);
     }

@@ -14,6 +14,8 @@ namespace {
 
 // A margin beyond this ΔE*ab would flag nearly every pixel.
 constexpr double kLargestMarginDeltaE = 50.0;
+// A stage's scale reads 0 to 360; a turn the other way counts down to -360.
+constexpr double kLargestStageDeg = 360.0;
 
 }  // namespace
 
@@ -45,9 +47,9 @@ std::vector<double> stageAnglesOf(const std::string& text) {
     std::vector<double> angles;
     for (const std::string& field : commaFields(text)) {
         double angle = 0.0;
-        if (!readNumber(field, angle) || !std::isfinite(angle)) {
+        if (!readNumber(field, angle) || !(std::abs(angle) <= kLargestStageDeg)) {
             throw UsageError("--stage needs the stage angle of each image in degrees, A1,A2,..., "
-                             "not " + quotedArgument(text));
+                             "each from -360 to 360, not " + quotedArgument(text));
         }
         angles.push_back(angle);
     }
@@ -178,6 +180,9 @@ std::vector<NamedFile> inputFiles(const std::vector<std::string>& imagePaths,
     }
     if (withPlatePath) {
         inputs.push_back({"the --with-plate image", *withPlatePath});
+    }
+    if (values.camera) {
+        inputs.push_back({"the --camera file", *values.camera});
     }
     return inputs;
 }

@@ -74,7 +74,8 @@ std::vector<std::string> imagePathsOf(const std::vector<std::string>& operands,
 PhotoFiles photoFilesOf(const std::vector<std::string>& imagePaths, const PhotoValues& values,
                         const std::optional<std::string>& withPlatePath);
 
-// The inputs of a run, for refuseClashingFiles: the images, the --flat, the --with-plate.
+// The inputs of a run, for refuseClashingFiles: the images, the --flat, the --with-plate, the
+// --camera file.
 std::vector<NamedFile> inputFiles(const std::vector<std::string>& imagePaths,
                                   const PhotoValues& values,
                                   const std::optional<std::string>& withPlatePath);

@@ -3,7 +3,9 @@
 
 #include <stdexcept>
 
+#include "imaging/jpeg_check.h"
 #include "imaging/photo_samples.h"
+#include "text/number_text.h"
 #include "retardation/open_field_estimate.h"
 
 namespace mavo {
@@ -12,6 +14,10 @@ namespace {
 // The open field's light changes over hundreds of pixels, its noise from pixel to pixel: a
 // Gaussian of this σ averages some 50 pixels' noise away and leaves the lighting.
 constexpr double kOpenFieldSmoothingPixels = 2.0;
+// An open field brighter than the camera records is given above full scale; at twice its level
+// (about five times its light on the sRGB curve) the brightest grain would barely reach a fifth
+// of the scale, an exposure no one takes.
+constexpr double kLargestWhiteOfFullScale = 2.0;
 
 }  // namespace
 
@@ -33,9 +39,35 @@ bool OpenedPhotos::alphaDropped() const {
     return false;
 }
 
+namespace {
+
+// A photograph that is mapped: a JPEG's coded data is checked to its end first.
+Photograph openMapped(const std::string& path, const std::string& role) {
+    Photograph photograph = openPhotograph(path, role);
+    if (photograph.jpeg) {
+        requireWholeJpeg(path, photograph.name);
+    }
+    return photograph;
+}
+
+// A stage turns about a point of the field it shows: a centre beyond the image would carry every
+// turned photograph out of the first one's frame.
+void requireCentreWithin(const std::array<double, 2>& centre, const Photograph& image) {
+    if (!(centre[0] >= 0.0 && centre[0] <= image.width && centre[1] >= 0.0 &&
+          centre[1] <= image.height)) {
+        throw std::runtime_error("--stage-centre " + numberText(centre[0]) + "," +
+                                 numberText(centre[1]) + " lies outside the image of " +
+                                 std::to_string(image.width) + " x " +
+                                 std::to_string(image.height) +
+                                 " pixels: give the pixel the stage turns about");
+    }
+}
+
+}  // namespace
+
 OpenedPhotos openPhotos(const PhotoFiles& files) {
     const std::vector<std::string>& imagePaths = files.images;
-    OpenedPhotos photos{openPhotograph(imagePaths.front(), "the image"),
+    OpenedPhotos photos{openMapped(imagePaths.front(), "the image"),
                         {},
                         files.stageDeg,
                         files.stageCentre,
@@ -44,8 +76,11 @@ OpenedPhotos openPhotos(const PhotoFiles& files) {
                         std::nullopt,
                         false,
                         files.curve};
+    if (files.stageCentre) {
+        requireCentreWithin(*files.stageCentre, photos.image);
+    }
     for (std::size_t i = 1; i < imagePaths.size(); ++i) {
-        photos.turned.push_back(openPhotograph(imagePaths[i], "the image"));
+        photos.turned.push_back(openMapped(imagePaths[i], "the image"));
         Photograph& photo = photos.turned.back();
         if (photo.width != photos.image.width || photo.height != photos.image.height) {
             throw std::runtime_error(
@@ -54,6 +89,12 @@ OpenedPhotos openPhotos(const PhotoFiles& files) {
                 std::to_string(photos.image.width) + " x " + std::to_string(photos.image.height) +
                 ": a stage series shows one field with one camera");
         }
+        if (photo.bits != photos.image.bits) {
+            throw std::runtime_error("the image " + imagePaths[i] + " has " +
+                                     std::to_string(photo.bits) + " bits per channel, the first " +
+                                     std::to_string(photos.image.bits) +
+                                     ": save a stage series' photographs alike");
+        }
         if (files.stageCentre) {
             // Into the first image's frame: turned back by the stage's turn since then.
             turnPhotograph(photo, files.stageDeg[i] - files.stageDeg.front(),
@@ -61,11 +102,11 @@ OpenedPhotos openPhotos(const PhotoFiles& files) {
         }
     }
     if (files.flat) {
-        photos.flat = openPhotograph(*files.flat, "--flat");
+        photos.flat = openMapped(*files.flat, "--flat");
         smoothPhotograph(*photos.flat, kOpenFieldSmoothingPixels);
     }
     if (files.withPlate) {
-        photos.withPlate = openPhotograph(*files.withPlate, "--with-plate");
+        photos.withPlate = openMapped(*files.withPlate, "--with-plate");
     }
     const struct {
         const std::optional<Photograph>& photo;
@@ -94,6 +135,13 @@ void findOpenField(const std::string& imagePath, const std::optional<Vector3>& w
         const double fullScale = photos.image.bits == 16 ? 65535.0 : 255.0;
         Vector3 white{};
         for (int c = 0; c < 3; ++c) {
+            if ((*whiteLevels)[c] > kLargestWhiteOfFullScale * fullScale) {
+                throw std::runtime_error(
+                    "--white " + numberText((*whiteLevels)[c]) + " is beyond " +
+                    numberText(kLargestWhiteOfFullScale) + " times the full scale of the " +
+                    std::to_string(photos.image.bits) + "-bit image (" + numberText(fullScale) +
+                    "): every grain would read dark; give the open field's levels");
+            }
             white[c] = linearOfLevel((*whiteLevels)[c], fullScale, photos.curve);
         }
         photos.white = white;

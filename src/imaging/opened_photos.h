@@ -47,7 +47,9 @@ struct OpenedPhotos {
 };
 
 // Opens the images (one, or a stage series turned back about its centre), the open field (smoothed)
-// and the field with the plate. Throws std::runtime_error.
+// and the field with the plate, a JPEG's data checked to its end (requireWholeJpeg). Throws
+// std::runtime_error: for photographs that differ in size or in bits per channel, and for a stage
+// centre outside the image.
 OpenedPhotos openPhotos(const PhotoFiles& files);
 
 // Without a photograph of the open field and unless the question compares at any brightness: the

@@ -244,6 +244,7 @@ Photograph openPhotograph(const std::string& path, const std::string& role) {
         throw std::runtime_error(name + " " + problem);
     }
     photograph.bits = format == VIPS_FORMAT_UCHAR ? 8 : 16;
+    photograph.jpeg = kind == ImageKind::jpeg;
     photograph.width = static_cast<int>(width);
     photograph.height = static_cast<int>(height);
     const int bands = vips_image_get_bands(image);

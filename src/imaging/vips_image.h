@@ -59,6 +59,7 @@ struct Photograph {
     int height = 0;
     int bits = 8;
     bool alphaDropped = false;
+    bool jpeg = false;  // read from a JPEG file
 };
 
 // Opens and checks `path`, its name taken literally; `role` names it in messages ("the image",

@@ -36,6 +36,14 @@ enum class Quantity { retardation, birefringence };
 
 // Beyond this many pixels a CSV of one line each is no longer a file to read: ask for a crop.
 constexpr double kLargestCsvPixels = 1e6;
+// A map whose pixels are this share dark or unlike tells nothing: the photograph or what was said
+// of it is wrong, and a warning says so.
+constexpr double kNearlyEveryPixel = 0.95;
+
+// The pixels too dark to carry a hue or unlike every colour of the chart, or without an answer.
+std::uint64_t pixelsTellingNothing(const MapStatistics& statistics) {
+    return std::max(statistics.darkOrUnlike, statistics.pixels - statistics.answered);
+}
 
 struct MapValues : PhotoValues {
     // --output of each format (tiff, png, csv), where given; "-" is CSV on standard output.
@@ -520,6 +528,13 @@ int runMap(const std::vector<std::string>& words) {
         writeWarning(percentText(statistics.brighter, statistics.pixels) +
                      " of the pixels are brighter than crossed polars pass any grain: is the "
                      "analyser in, and the open field taken with the same settings?");
+    } else if (statistics.pixels > 0 &&
+               static_cast<double>(pixelsTellingNothing(statistics)) >=
+                   kNearlyEveryPixel * static_cast<double>(statistics.pixels)) {
+        writeWarning(percentText(pixelsTellingNothing(statistics), statistics.pixels) +
+                     " of the pixels are dark or unlike every colour of the chart: is the "
+                     "photograph exposed, and are the open field (--flat, --white), the camera "
+                     "and the stage angles those it was taken with?");
     }
     return 0;
 }

@@ -19,6 +19,7 @@ void MapStatistics::add(const PixelAnswer& answer, bool paired) {
     unlike += (answer.flags & kUnlikePixel) != 0;
     lowerBound += (answer.flags & kLowerBoundPixel) != 0;
     brighter += (answer.flags & kBrighterPixel) != 0;
+    darkOrUnlike += (answer.flags & (kDarkPixel | kUnlikePixel)) != 0;
     if (answer.answered()) {
         ++answered;
         ++rowCounts[static_cast<std::size_t>(answer.row)];
@@ -34,6 +35,7 @@ void MapStatistics::merge(const MapStatistics& other) {
     unlike += other.unlike;
     lowerBound += other.lowerBound;
     brighter += other.brighter;
+    darkOrUnlike += other.darkOrUnlike;
     paired += other.paired;
     for (std::size_t i = 0; i < rowCounts.size(); ++i) {
         rowCounts[i] += other.rowCounts[i];
@@ -56,6 +58,7 @@ void StatisticsTally::foldInto(MapStatistics& statistics) {
         statistics.unlike += with(kUnlikePixel);
         statistics.lowerBound += with(kLowerBoundPixel);
         statistics.brighter += with(kBrighterPixel);
+        statistics.darkOrUnlike += with(kDarkPixel | kUnlikePixel);
         byFlags_[index] = 0;
     }
     for (std::size_t row = 0; row < statistics.rowCounts.size(); ++row) {

@@ -18,6 +18,7 @@ struct MapStatistics {
     std::uint64_t unlike = 0;
     std::uint64_t lowerBound = 0;
     std::uint64_t brighter = 0;  // brighter than crossed polars pass any grain
+    std::uint64_t darkOrUnlike = 0;  // flagged either, once each: pixels that tell nothing
     std::uint64_t paired = 0;    // answered as a pair with the plate photograph
     std::vector<std::uint64_t> rowCounts;  // answered pixels per chart row
 

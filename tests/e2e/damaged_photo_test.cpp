@@ -115,7 +115,7 @@ TEST(DamagedPhoto, RefusedWithOneLineThatNamesTheFileAndNothingChanged) {
         const char* reason;
     } cases[] = {
         {"a corrupt JPEG", {"map", d + "corrupt.jpg", "--output", d + "m.tif"},
-         "corrupt.jpg: VipsJpeg: Corrupt JPEG data"},
+         "corrupt.jpg: Corrupt JPEG data"},
         {"a header-only bomb, profile on its last row",
          underMemoryLimit({"profile", d + "bomb.png", "--from", "0,99999", "--to", "19999,99999",
                            "--output", d + "p.csv"}),
