@@ -217,16 +217,19 @@ TEST(DamagedPhoto, ATruncatedImageIsRefusedEveryTime) {
         const std::string whole = readFile(d + name);
         writeBytes(d + "truncated_" + name, whole.substr(0, whole.size() / 2));
     }
+    // The open field's levels given, so that no estimate reads the image before the map's
+    // threads do (and the run meets the truncation where the threads read).
     const struct {
         const char* name;
         std::vector<std::string> arguments;
         std::string named;
     } cases[] = {
-        {"the image", {"map", d + "truncated_image.png", "--output", d + "map.tif"},
+        {"the image", {"map", d + "truncated_image.png", "--white", "250,250,250", "--output",
+                       d + "map.tif"},
          "cannot read the image " + d + "truncated_image.png"},
         {"the plate photograph",
-         {"map", d + "image.png", "--plate", "530", "--with-plate", d + "truncated_plate.png",
-          "--output", d + "map.tif"},
+         {"map", d + "image.png", "--white", "250,250,250", "--plate", "530", "--with-plate",
+          d + "truncated_plate.png", "--output", d + "map.tif"},
          "cannot read --with-plate " + d + "truncated_plate.png"},
     };
     for (const auto& c : cases) {
