@@ -70,7 +70,8 @@ std::array<double, 2> stageCentreOf(const std::string& text) {
 
 OptionDescription stageDescription() {
     return {"--stage", nullptr, OptionKind::value, "A1,A2,...",
-            "the stage angle of each image in degrees, counter-clockwise as seen in the image, for "
+            "the stage angle of each image in degrees (-360 to 360), counter-clockwise as seen in "
+            "the image, for "
             "several photographs of one field between crossed polars (at least three angles "
             "distinct modulo 90): each pixel's colour on the diagonal and its extinction angle "
             "are fitted, whatever its azimuth. The images must be in register (the polars turned "
@@ -79,7 +80,8 @@ OptionDescription stageDescription() {
 
 OptionDescription stageCentreDescription() {
     return {"--stage-centre", nullptr, OptionKind::value, "X,Y",
-            "with --stage, where the stage itself was turned: the pixel it turned about; each "
+            "with --stage, where the stage itself was turned: the pixel it turned about, within "
+            "the image; each "
             "image is turned back about it into the first image's frame"};
 }
 
@@ -108,7 +110,8 @@ OptionDescription linearDescription() {
 OptionDescription whiteDescription() {
     return {"--white", nullptr, OptionKind::value, "R,G,B",
             "the open field's levels with these camera settings, in the image's own levels "
-            "(0 to 255, or 65535 for 16 bits; above full scale where the open field would clip), "
+            "(0 to 255, or 65535 for 16 bits; above full scale where the open field would clip, "
+            "up to twice full scale), "
             "measured once: instead of --flat or the estimate"};
 }
 

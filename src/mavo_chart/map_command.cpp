@@ -190,7 +190,9 @@ std::string mapHelp() {
           "unlike (even the nearest is farther than dE*ab 10), lower-bound (a grey of the first "
           "order, which a grain off the diagonal shows dimmed: the least retardation that fits, "
           "the grain on the diagonal: turn the stage to its brightest, or take a stage series, "
-          "for the exact value; pale in the PNG). The summary on standard output "
+          "for the exact value; pale in the PNG), brighter (a channel brighter than the open "
+          "field, which no grain between crossed polars can be: the analyser out, or the open "
+          "field wrong). The summary on standard output "
           "counts them and gives the quartiles and peaks of the answered retardations. On a "
           "terminal, a map that runs longer than about two seconds shows its progress on "
           "standard error.",
