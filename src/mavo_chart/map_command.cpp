@@ -185,7 +185,8 @@ std::string mapHelp() {
           "--white gives the open field's levels, or they are estimated from the image and "
           "printed. A grain off the diagonal is dimmed: each row is compared as it is or dimmed, "
           "never brightened. --camera and --linear read a camera's own linear channels.",
-          "Each pixel may be flagged: dark (too little light to carry a hue), clipped (a channel "
+          "Each pixel may be flagged: dark (too little light to carry a hue: no answer), "
+          "clipped (a channel "
           "at full scale), ambiguous (a place of another order within --margin of the nearest), "
           "unlike (even the nearest is farther than dE*ab 10), lower-bound (a grey of the first "
           "order, which a grain off the diagonal shows dimmed: the least retardation that fits, "

@@ -24,7 +24,8 @@ bool darkKey(ColourKey key) {
     return luminanceOfLinearSrgb(linearOfKey(key)) < kLeastHueLuminance;
 }
 
-// A key's colours (the plate's 0 but in pairs), and whether one is too dark to carry a hue.
+// A key's colours (the plate's 0 but in pairs), and whether the one without the plate is too dark
+// to carry a hue. With the plate a dark colour tells much: the plate compensating the grain.
 struct KeyColours {
     ColourKey plain;
     ColourKey plate;
@@ -34,14 +35,9 @@ struct KeyColours {
 KeyColours keyColours(std::uint64_t key, bool pairs) {
     const ColourKey plain = static_cast<ColourKey>(pairs ? key >> kPairShift : key);
     const ColourKey plate = static_cast<ColourKey>(key & ((1u << kPairShift) - 1));
-    return {plain, plate, darkKey(plain) || (pairs && darkKey(plate))};
+    return {plain, plate, darkKey(plain)};
 }
 
-// At any brightness a colour without light has no answer: brought to no light at all, every row
-// would look alike.
-bool unanswered(const KeyColours& keys, Comparison comparison) {
-    return keys.dark && comparison == Comparison::anyBrightness;
-}
 
 // The brief table's slots: one per key of a single colour.
 constexpr std::size_t kBriefSlots = std::size_t{1} << 24;
@@ -548,14 +544,14 @@ PixelAnswer MapAnswers::search(std::uint64_t key, CellReach reach) const {
         pairsMet_.add(key);  // counted as single colours are, with or without an answer
     }
     const KeyColours keys = keyColours(key, pairs());
-    if (unanswered(keys, question_.comparison)) {
+    // Too dark to carry a hue: a grain in extinction, a grain boundary and a grain too thin to
+    // tell look alike, and every row dimmed to so little light would fit.
+    if (keys.dark) {
         return darkAnswer();
     }
-    const bool dark = keys.dark;
     const ScannedColour plainColour(linearOfKey(keys.plain));
     if (withPlate_) {
         PixelAnswer answer = searchPair(keys.plain, keys.plate, plainColour, reach);
-        answer.flags |= dark ? kDarkPixel : 0u;
         return answer;
     }
     if (std::optional<PixelAnswer> answer = cellSearch(keys.plain, plainColour, reach)) {
@@ -563,7 +559,6 @@ PixelAnswer MapAnswers::search(std::uint64_t key, CellReach reach) const {
             *answer = firstOrderGreyAnswer(*answer, plain_, question_.limits, question_.greys,
                                            plainColour.linear, plainColour.lab);
         }
-        answer->flags |= dark ? kDarkPixel : 0u;
         return *answer;
     }
     const ScannedDistances plain(plainScan_, plainColour,
@@ -580,7 +575,6 @@ PixelAnswer MapAnswers::search(std::uint64_t key, CellReach reach) const {
         answer = firstOrderGreyAnswer(answer, plain_, question_.limits, question_.greys,
                                       plainColour.linear, plainColour.lab);
     }
-    answer.flags |= dark ? kDarkPixel : 0u;
     return answer;
 }
 
@@ -594,10 +588,11 @@ PixelAnswer MapAnswers::exhaustive(ColourKey plainKey, ColourKey withPlate) cons
 
 PixelAnswer MapAnswers::exhaustiveSearch(std::uint64_t key) const {
     const KeyColours keys = keyColours(key, pairs());
-    if (unanswered(keys, question_.comparison)) {
+    // Too dark to carry a hue: a grain in extinction, a grain boundary and a grain too thin to
+    // tell look alike, and every row dimmed to so little light would fit.
+    if (keys.dark) {
         return darkAnswer();
     }
-    const bool dark = keys.dark;
     const Vector3 plainColour = linearOfKey(keys.plain);
     const std::vector<double> plain =
         linearRowDistances(plainColour, plain_, question_.limits, question_.comparison);
@@ -608,7 +603,6 @@ PixelAnswer MapAnswers::exhaustiveSearch(std::uint64_t key) const {
                                                                question_.marginDeltaE),
                                        plain_, question_.limits, question_.greys, plainColour)
                 : answerOfDistances(plain, plain_.retardationNm, question_.marginDeltaE);
-        answer.flags |= dark ? kDarkPixel : 0u;
         return answer;
     }
     // Each row with the sense of the plate that fits it better; the verdict on likeness looks at
@@ -630,7 +624,6 @@ PixelAnswer MapAnswers::exhaustiveSearch(std::uint64_t key) const {
         const std::size_t row = static_cast<std::size_t>(answer.row);
         answer.flags = pairFlags(answer.flags, plain[row], adding[row], subtracting[row]);
     }
-    answer.flags |= dark ? kDarkPixel : 0u;
     return answer;
 }
 

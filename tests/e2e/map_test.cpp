@@ -372,7 +372,7 @@ TEST(MapGreys, ABrighterFirstOrderGreyReadsAHigherRetardation) {
         }
         const ChartRun run = runChart(arguments);
         ASSERT_EQ(run.status, 0) << run.errors;
-        EXPECT_GE(summaryNumber(run.output, "lower-bound "), 2.0 * (width - 1)) << run.output;
+        EXPECT_GE(summaryNumber(run.output, "lower-bound "), 2.0 * (width - 2)) << run.output;
         const std::vector<MappedPixel> pixels = readMapCsv(readFile(dir.path() + "/map.csv"));
         ASSERT_EQ(pixels.size(), 2u * width);
         for (int y = 0; y < 2; ++y) {
@@ -381,6 +381,12 @@ TEST(MapGreys, ABrighterFirstOrderGreyReadsAHigherRetardation) {
                 const MappedPixel& pixel = pixels[static_cast<std::size_t>(y * width + x)];
                 SCOPED_TRACE(::testing::Message() << "grey " << levels[x] << ": " << pixel.nm
                                                   << " nm, " << pixel.flags);
+                if (pixel.flags == "dark") {
+                    // Below 1 % of the open field's light: no hue, and no answer.
+                    EXPECT_EQ(levels[x], 20);
+                    EXPECT_TRUE(std::isnan(pixel.nm));
+                    continue;
+                }
                 EXPECT_GT(pixel.nm, previous);
                 EXPECT_LT(pixel.nm, 551.0);
                 previous = pixel.nm;
@@ -429,6 +435,13 @@ TEST(MapLookup, EachPixelAnswersAsLookupAnswersItsColour) {
         const std::string colour =
             std::to_string(c[0]) + "," + std::to_string(c[1]) + "," + std::to_string(c[2]);
         SCOPED_TRACE(colour);
+        if (pixel.flags == "dark") {
+            // Too dark to carry a hue: a map leaves it unanswered, where lookup names the
+            // nearest colour typed in. Only the darkest of the colours are.
+            EXPECT_TRUE(std::isnan(pixel.nm));
+            EXPECT_LT(std::max({c[0], c[1], c[2]}), 40);
+            continue;
+        }
         const ChartRun lookup = runChart({"lookup", colour, "--illuminant", kTestIlluminant});
         ASSERT_EQ(lookup.status, 0) << lookup.errors;
         // The first line of the table, under its header line and the heading.

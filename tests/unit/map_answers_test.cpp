@@ -271,13 +271,17 @@ TEST(MapAnswer, SharedTablesAnswerAsASearch) {
         }
         EXPECT_EQ(shared.distinctColours(), keys.size());
         for (std::size_t i = 0; i < keys.size(); ++i) {
-            const PixelAnswer fresh = answerOfDistances(
+            PixelAnswer fresh = answerOfDistances(
                 linearRowDistances(linearOfKey(keys[i]), compared, {}, Comparison::asTheyAre),
                 compared.retardationNm, kDefaultMarginDeltaE);
+            if (luminanceOfLinearSrgb(linearOfKey(keys[i])) < kLeastHueLuminance) {
+                fresh = PixelAnswer{};  // too dark to carry a hue: no answer
+                fresh.flags = kDarkPixel;
+            }
             for (const auto& answers : found) {
                 EXPECT_EQ(answers[i].row, fresh.row);
-                EXPECT_EQ(answers[i].flags & ~unsigned{kDarkPixel}, fresh.flags);
-                if (!brief) {
+                EXPECT_EQ(answers[i].flags, fresh.flags);
+                if (!brief && fresh.answered()) {
                     EXPECT_EQ(answers[i].otherRow, fresh.otherRow);
                     EXPECT_FLOAT_EQ(answers[i].distance, fresh.distance);
                     EXPECT_FLOAT_EQ(answers[i].otherDistance, fresh.otherDistance);
@@ -297,16 +301,22 @@ TEST(MapAnswer, SharedTablesAnswerAsASearch) {
     }
 }
 
-// At any brightness a colour without light has no answer; as they are, it has one, flagged dark.
+// A colour too dark to carry a hue has no answer, however it is compared: a grain in extinction,
+// a grain boundary and a grain too thin to tell look alike. The darkest colour that carries a hue
+// is answered.
 TEST(MapAnswer, DarkColours) {
-    for (const Comparison comparison : {Comparison::asTheyAre, Comparison::anyBrightness}) {
-        SCOPED_TRACE(comparison == Comparison::asTheyAre ? "as they are" : "any brightness");
+    for (const Comparison comparison :
+         {Comparison::asTheyAre, Comparison::dimmed, Comparison::anyBrightness}) {
+        SCOPED_TRACE(static_cast<int>(comparison));
         MapQuestion question;
         question.comparison = comparison;
         const MapAnswers answers(rows(), nullptr, question);
-        const PixelAnswer black = answers.answer(0x000000);
-        EXPECT_EQ(black.answered(), comparison == Comparison::asTheyAre);
-        EXPECT_NE(black.flags & kDarkPixel, 0u);
+        for (const ColourKey dark : {0x000000u, 0x101010u}) {
+            const PixelAnswer answer = answers.answer(dark);
+            EXPECT_FALSE(answer.answered()) << std::hex << dark;
+            EXPECT_EQ(answer.flags, unsigned{kDarkPixel}) << std::hex << dark;
+        }
+        EXPECT_TRUE(answers.answer(0x202020).answered());
         EXPECT_EQ(answers.answer(keyOfRow(300)).flags & kDarkPixel, 0u);
     }
 }
