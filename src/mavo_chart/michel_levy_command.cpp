@@ -129,7 +129,9 @@ const std::vector<Option<MichelLevyValues>>& table() {
                numberText(kDefaultSectionThicknessUm) + ")"},
           [](V& v, const std::string& s) { v.chart.thicknessUm = thicknessOf("--thickness", s); }},
          {{"--mark", nullptr, OptionKind::repeatable, "NAME=DN",
-           "an extra line of birefringence DN (above 0, at most 1), labelled NAME (at most " +
+           "an extra line of birefringence DN (above 0, at most 1; above " +
+               numberText(kHighestMineralBirefringence) +
+               ", beyond every rock-forming mineral, with a warning), labelled NAME (at most " +
                std::to_string(kLongestMarkNameCharacters) + " characters); repeatable"},
           [](V& v, const std::string& s) { v.chart.marks.push_back(markOf(s)); }}});
     return options;
