@@ -61,10 +61,10 @@ const Example kExamples[] = {
     {"mavo-chart colour --retardation 550", {"\n550,"}, {}},
     {"mavo-chart colour --retardation 130 --plate 530 --illuminant d65", {",#00a8ef\n"}, {}},
     {"mavo-chart colour --retardation 130 --plate -530 --illuminant d65", {",#f3c252\n"}, {}},
-    {"mavo-chart colour --thickness 30 --dispersion quartz", {"\n273.001065,"}, {}},
+    {"mavo-chart colour --thickness 30 --dispersion quartz", {"\n273.0010645"}, {}},
     {"mavo-chart colour --thickness 30 --dispersion quartz --illuminant d65", {",#faffec\n"}, {}},
     {"mavo-chart colour --thickness 30 --dispersion 400:0.0060,550:0.0040,700:0.0015",
-     {"\n100.35,"},
+     {"\n100.35"},
      {}},
     {"mavo-chart colour --thickness 30 --dispersion 400:0.0060,550:0.0040,700:0.0015 --illuminant "
      "d65",
