@@ -1,6 +1,7 @@
 // The shared options' values and help.
 #include "cli/common_options.h"
 
+#include <cctype>
 #include <cmath>
 #include <stdexcept>
 
@@ -25,11 +26,40 @@ bool splitSpan(const std::string& text, std::string& low, std::string& high) {
 
 }  // namespace
 
+namespace {
+
+std::string lowerCase(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+// What to say to a lamp named by its kind rather than by an illuminant; "" for another word.
+// A tungsten-halogen lamp is a glowing filament, the light CIE A defines. mavo-chart has no LED
+// spectrum: a white LED is nearest the daylight of its colour temperature, and a cool-white one,
+// the usual microscope LED, that of D65.
+std::string lampAdvice(const std::string& name) {
+    const std::string kind = lowerCase(name);
+    if (kind == "halogen" || kind == "tungsten" || kind == "tungsten-halogen" ||
+        kind == "incandescent" || kind == "filament") {
+        return ": a tungsten-halogen lamp is CIE A, so use --illuminant a";
+    }
+    if (kind == "led" || kind == "white-led") {
+        return ": mavo-chart has no LED illuminant; use the daylight nearest the LED's colour "
+               "temperature, d65 for a cool white (6500 K) or d50 for 5000 K";
+    }
+    return "";
+}
+
+}  // namespace
+
 int illuminantCodeOf(const std::string& name) {
     const IlluminantChoice* choice = illuminantByShortName(name);
     if (choice == nullptr) {
-        throw UsageError("unknown illuminant " + quotedArgument(name) + ": use " +
-                         illuminantShortNameList());
+        const std::string advice = lampAdvice(name);
+        throw UsageError("unknown illuminant " + quotedArgument(name) +
+                         (advice.empty() ? ": use " + illuminantShortNameList() : advice));
     }
     return choice->code;
 }

@@ -1,4 +1,4 @@
-// Edit distance for "did you mean ...?".
+// Edit distance, shortenings and stems for "did you mean ...?".
 #include "cli/nearest_word.h"
 
 #include <algorithm>
@@ -28,12 +28,37 @@ std::size_t editDistance(const std::string& a, const std::string& b) {
     return d[a.size()][b.size()];
 }
 
+// The letters of a word, without its leading dashes.
+std::string lettersOf(const std::string& word) {
+    return word.substr(std::min(word.find_first_not_of('-'), word.size()));
+}
+
+std::size_t commonStart(const std::string& a, const std::string& b) {
+    const auto differ = std::mismatch(a.begin(), a.begin() + std::min(a.size(), b.size()), b.begin());
+    return static_cast<std::size_t>(differ.first - a.begin());
+}
+
+// The shortest stem taken as shared: four letters are too often chance ("max-t..." and
+// "max-b...").
+constexpr std::size_t kLeastStem = 5;
+
 }  // namespace
 
 std::string nearestWord(const std::string& typed, const std::vector<std::string>& known) {
-    // Leading dashes are no part of the slip: "--colour" is one letter from "--colours".
-    const std::size_t letters = typed.size() - std::min(typed.find_first_not_of('-'), typed.size());
-    const std::size_t allowed = letters <= 4 ? 1 : 2;
+    const std::string letters = lettersOf(typed);
+    if (!letters.empty()) {
+        std::vector<std::string> begun;
+        for (const std::string& word : known) {
+            if (word.size() > typed.size() && word.compare(0, typed.size(), typed) == 0) {
+                begun.push_back(word);
+            }
+        }
+        if (begun.size() == 1) {
+            return begun.front();
+        }
+    }
+
+    const std::size_t allowed = letters.size() <= 4 ? 1 : 2;
     std::string best;
     std::size_t bestDistance = allowed + 1;
     for (const std::string& word : known) {
@@ -43,7 +68,30 @@ std::string nearestWord(const std::string& typed, const std::vector<std::string>
             bestDistance = distance;
         }
     }
+    if (!best.empty()) {
+        return best;
+    }
+
+    std::size_t bestStem = 0;
+    for (const std::string& word : known) {
+        const std::string other = lettersOf(word);
+        const std::size_t stem = commonStart(letters, other);
+        if (stem >= kLeastStem && 2 * stem > letters.size() && 2 * stem > other.size() &&
+            stem > bestStem) {
+            best = word;
+            bestStem = stem;
+        }
+    }
     return best;
+}
+
+std::string britishSpelling(const std::string& word) {
+    std::string spelt = word;
+    for (std::size_t at = spelt.find("color"); at != std::string::npos;
+         at = spelt.find("color", at + 6)) {
+        spelt.insert(at + 4, "u");
+    }
+    return spelt;
 }
 
 }  // namespace mavo

@@ -84,10 +84,12 @@ ReadCommandLine readCommandLine(const std::vector<OptionDescription>& table,
                 return line;
             }
         }
+        // "--colors" is "--colours": a US spelling is read, not refused.
+        const std::string spelt = britishSpelling(word);
         const auto found = std::find_if(table.begin(), table.end(),
-                                        [&word](const OptionDescription& o) { return names(o, word); });
+                                        [&spelt](const OptionDescription& o) { return names(o, spelt); });
         if (found == table.end()) {
-            const std::string other = elsewhere != nullptr ? elsewhere(word) : std::string();
+            const std::string other = elsewhere != nullptr ? elsewhere(spelt) : std::string();
             if (!other.empty()) {
                 throw UsageError("unknown option " + quotedArgument(word) +
                                  " here: it is an option of " + other + seeHelp);
@@ -96,7 +98,7 @@ ReadCommandLine readCommandLine(const std::vector<OptionDescription>& table,
             for (const OptionDescription& option : table) {
                 known.push_back(option.name);
             }
-            const std::string meant = nearestWord(word, known);
+            const std::string meant = nearestWord(spelt, known);
             throw UsageError("unknown option " + quotedArgument(word) +
                              (meant.empty() ? seeHelp : ": did you mean " + meant + "?" + seeHelp));
         }

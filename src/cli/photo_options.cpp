@@ -152,9 +152,9 @@ std::vector<std::string> imagePathsOf(const std::vector<std::string>& operands,
         return operands;
     }
     if (values.stageDeg.size() != operands.size()) {
-        throw UsageError("--stage gives " + std::to_string(values.stageDeg.size()) +
-                         " angles for " + std::to_string(operands.size()) +
-                         " images: give one angle per image");
+        throw UsageError("--stage gives " + countOf(values.stageDeg.size(), "angle", "angles") +
+                         " for " + countOf(operands.size(), "image", "images") +
+                         ": give one angle per image");
     }
     const int distinct = distinctStageAngles(values.stageDeg);
     if (distinct < kLeastStageAngles) {

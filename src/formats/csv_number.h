@@ -1,5 +1,6 @@
-// Numbers in the project's CSV files: the shortest text that reads back as the same double, or a
-// number rounded to a fixed count of decimals, for a reader who wants no digits of rounding noise.
+// Numbers in the project's CSV files, all in one form: the shortest text that reads back as the
+// same number, as std::to_chars gives it ("347.5", "0.4243448250998967", "2.7e-08"). A reader gets
+// every bit the program holds and no digit more.
 #pragma once
 
 #include <string>
@@ -9,9 +10,8 @@ namespace mavo {
 // Appends `value` and a comma to `line`.
 void appendCsvNumber(std::string& line, double value);
 
-// Appends `value` rounded to `decimals` places and a comma to `line`, without trailing zeros and
-// without a sign on zero: 0.9999999999999999 is "1", 1.79e-16 is "0", 65.1957360853 "65.195736"
-// for 6 places.
-void appendRoundedCsvNumber(std::string& line, double value, int decimals);
+// Appends `value`, a number the program holds as a float (the map's fields), and a comma: the
+// shortest text that reads back as that float, not the float's digits widened to a double's.
+void appendCsvNumber(std::string& line, float value);
 
 }  // namespace mavo

@@ -28,6 +28,9 @@ void writeHistogramPlot(const std::vector<HistogramBin>& bins, PlotFormat format
     for (const HistogramBin& bin : bins) {
         fullest = std::max(fullest, bin.pixels);
     }
+    // The count axis reaches a tenth above the fullest bin, so that its bar stands clear of the
+    // axis' end instead of touching it.
+    const double axisTop = 1.1 * static_cast<double>(fullest);
     const double lowestNm = bins.empty() ? 0.0 : bins.front().fromNm;
     const double highestNm = bins.empty() ? 1.0 : bins.back().toNm;
     const double spanNm = highestNm > lowestNm ? highestNm - lowestNm : 1.0;
@@ -36,12 +39,12 @@ void writeHistogramPlot(const std::vector<HistogramBin>& bins, PlotFormat format
         for (const HistogramBin& bin : bins) {
             const double x0 = kLeft + (kRight - kLeft) * (bin.fromNm - lowestNm) / spanNm;
             const double x1 = kLeft + (kRight - kLeft) * (bin.toNm - lowestNm) / spanNm;
-            const double h = (kBottom - kTop) * static_cast<double>(bin.pixels) / fullest;
+            const double h = (kBottom - kTop) * static_cast<double>(bin.pixels) / axisTop;
             cairo_rectangle(cr, x0, kBottom - h, x1 - x0, h);
         }
         cairo_fill(cr);
         valueAxis(cr, kLeft, kRight, kBottom, lowestNm, highestNm, 11, "retardation (nm)");
-        verticalAxis(cr, kLeft, kBottom, kTop, 0.0, static_cast<double>(fullest), 7, 1.0, "pixels");
+        verticalAxis(cr, kLeft, kBottom, kTop, 0.0, axisTop, 7, 1.0, "pixels");
         plotText(cr, kLeft, 18,
                  "answered pixels per " + std::to_string(static_cast<int>(kHistogramBinNm)) +
                      " nm of retardation");

@@ -13,7 +13,7 @@ void writeSeenColourCsv(double retardationNm, const SeenColour& colour, std::FIL
     std::string text = "retardation_nm,X,Y,Z,L,a,b,R,G,B,colour\n";
     for (double value : {retardationNm, colour.xyz.x, colour.xyz.y, colour.xyz.z, colour.lab.l,
                          colour.lab.a, colour.lab.b, colour.rgb.r, colour.rgb.g, colour.rgb.b}) {
-        appendRoundedCsvNumber(text, value, kSeenColourDecimals);
+        appendCsvNumber(text, value);
     }
     text += hexColour(colour.shown) + "\n";
     writeText(file, text, "the colour");

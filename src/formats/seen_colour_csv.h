@@ -7,11 +7,8 @@
 
 namespace mavo {
 
-// Every number is rounded to this many decimals: a millionth is far below what a colour can
-// show, and the last digits of a double are only the noise of the sums.
-constexpr int kSeenColourDecimals = 6;
-
-// Columns: retardation_nm, X, Y, Z, L, a, b, R, G, B and the shown colour as #rrggbb.
+// Columns: retardation_nm, X, Y, Z, L, a, b, R, G, B and the shown colour as #rrggbb; the numbers
+// as every CSV of the program writes them (formats/csv_number.h).
 void writeSeenColourCsv(double retardationNm, const SeenColour& colour, std::FILE* file);
 
 }  // namespace mavo

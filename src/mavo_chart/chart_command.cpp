@@ -66,12 +66,14 @@ std::string commandList() {
             text += head + command.summary + "\n";
         }
     }
-    text += "Each command's --help tells its options (mavo-chart lookup --help).\n";
+    text += "Each command's --help tells its options (mavo-chart lookup --help, or mavo-chart "
+            "help lookup).\n";
     return text;
 }
 
 std::string chartHelp() {
-    return helpText({{"mavo-chart [OPTION]... --output FILE", "mavo-chart COMMAND [OPTION]..."},
+    return helpText({{"mavo-chart [OPTION]... --output FILE", "mavo-chart COMMAND [OPTION]...",
+                      "mavo-chart help [COMMAND]"},
                      {"Writes the interference colour chart of mavo without a display: the colours "
                       "that a birefringent plate shows between crossed polarisers, for retardations "
                       "of 0 to 2497.5 nm in steps of 2.5 nm.",

@@ -68,8 +68,9 @@ std::string colourHelp() {
           "mavo-chart colour --thickness UM --birefringence DN|--dispersion MODEL [OPTION]..."},
          {"Prints the colour that a grain shows under the microscope, as CSV: a header line, then "
           "retardation_nm (at 589.3 nm), X, Y, Z (Y = 1 for the lamp's light passed whole), L, a, "
-          "b (CIELAB against that white), R, G, B (0-1) and the colour as #rrggbb; every number "
-          "rounded to 6 decimals. The colours are those the eye sees (srgb) unless --colours "
+          "b (CIELAB against that white), R, G, B (0-1) and the colour as #rrggbb; every number in "
+          "the shortest form that reads back as the same value, as in every CSV of mavo-chart. "
+          "The colours are those the eye sees (srgb) unless --colours "
           "chart is given."},
          colourOptions(),
          {"mavo-chart colour --retardation 550",

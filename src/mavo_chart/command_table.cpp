@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "cli/nearest_word.h"
+
 namespace mavo {
 
 const std::vector<Command>& commands() {
@@ -22,12 +24,23 @@ const std::vector<Command>& commands() {
 }
 
 const Command* commandNamed(const std::string& word) {
+    const std::string spelt = britishSpelling(word);
     for (const Command& command : commands()) {
-        if (*command.name != '\0' && word == command.name) {
+        if (*command.name != '\0' && spelt == command.name) {
             return &command;
         }
     }
     return nullptr;
+}
+
+std::vector<std::string> commandNames() {
+    std::vector<std::string> names;
+    for (const Command& command : commands()) {
+        if (*command.name != '\0') {
+            names.push_back(command.name);
+        }
+    }
+    return names;
 }
 
 std::string commandsTaking(const std::string& option) {

@@ -35,12 +35,15 @@ struct Command {
 
 const std::vector<Command>& commands();
 
-// The command named `word`; nullptr when none is.
+// The command named `word` ("color" names colour); nullptr when none is.
 const Command* commandNamed(const std::string& word);
 
 // Which commands take the option `option`, as a message names them ("lookup or michel-levy");
 // "" when none.
 std::string commandsTaking(const std::string& option);
+
+// The names of the commands, the chart's empty name left out.
+std::vector<std::string> commandNames();
 
 // The commands' run and option functions, one file each.
 int runChart(const std::vector<std::string>& words);

@@ -21,26 +21,65 @@
 namespace mavo {
 namespace {
 
+// Refuses a word that names no command, with the nearest command if one is near.
+[[noreturn]] void refuseCommand(const std::string& word) {
+    const std::string meant = nearestWord(word, commandNames());
+    throw UsageError("unknown command " + quotedArgument(word) +
+                     (meant.empty() ? "" : ": did you mean " + meant + "?") +
+                     " (see mavo-chart --help)");
+}
+
+bool isHelpOption(const std::string& word) { return word == "-h" || word == "--help"; }
+
+// "help", "help COMMAND", "-h COMMAND" and "--help COMMAND" show the help of the command, or the
+// chart's (which lists the commands) when none is named, as git answers "git help commit".
+// `words` start with the help word; true if they ask for help this way.
+bool isHelpRequest(const std::vector<std::string>& words) {
+    if (words.empty()) {
+        return false;
+    }
+    if (words.front() == "help") {
+        return true;
+    }
+    // "-h --output x" is the chart's help; a second word that is no option names a command.
+    return isHelpOption(words.front()) && words.size() > 1 && !words[1].empty() &&
+           words[1][0] != '-';
+}
+
+int showHelp(const std::vector<std::string>& words) {
+    const Command& chart = commands().front();
+    if (words.size() == 1) {
+        return chart.run({"--help"});
+    }
+    // "-h" ends the command line, whatever follows the command; the word "help" takes one command.
+    if (words.front() == "help" && words.size() > 2) {
+        throw UsageError("help takes one command, not " + quotedArgument(words[2]) +
+                         " too (see mavo-chart --help)");
+    }
+    if (words[1] == "help") {
+        return chart.run({"--help"});
+    }
+    const Command* command = commandNamed(words[1]);
+    if (command == nullptr) {
+        refuseCommand(words[1]);
+    }
+    return command->run({"--help"});
+}
+
 int run(int argc, const char* const argv[]) {
     std::vector<std::string> words(argv + 1, argv + argc);
+    if (isHelpRequest(words)) {
+        return showHelp(words);
+    }
     const Command* command = words.empty() ? nullptr : commandNamed(words.front());
     if (command != nullptr) {
         words.erase(words.begin());
         return command->run(words);
     }
     // The chart takes no operand: a first word that is no option is a command, perhaps misspelt.
-    if (!words.empty() && words.front().size() > 1 && words.front()[0] != '-') {
-        std::vector<std::string> names;
-        for (const Command& known : commands()) {
-            if (*known.name != '\0') {
-                names.push_back(known.name);
-            }
-        }
-        const std::string meant = nearestWord(words.front(), names);
-        if (!meant.empty()) {
-            throw UsageError("unknown command " + quotedArgument(words.front()) +
-                             ": did you mean " + meant + "? (see mavo-chart --help)");
-        }
+    if (!words.empty() && words.front().size() > 1 && words.front()[0] != '-' &&
+        !nearestWord(words.front(), commandNames()).empty()) {
+        refuseCommand(words.front());
     }
     return commands().front().run(words);
 }

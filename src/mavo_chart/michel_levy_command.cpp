@@ -87,6 +87,23 @@ BirefringenceMark markOf(const std::string& text) {
     return {name, birefringence};
 }
 
+// A birefringence no rock-forming mineral shows is most likely a slip ("quartz=0.9" for 0.009):
+// one line names the marks beyond, and they are drawn as given.
+void warnOfUnknownBirefringence(const std::vector<BirefringenceMark>& marks) {
+    std::string beyond;
+    for (const BirefringenceMark& mark : marks) {
+        if (mark.birefringence > kHighestMineralBirefringence) {
+            beyond += (beyond.empty() ? "" : ", ") + quotedArgument(mark.name + "=" +
+                                                                    numberText(mark.birefringence));
+        }
+    }
+    if (!beyond.empty()) {
+        writeWarning("--mark " + beyond + ": no rock-forming mineral's birefringence is above " +
+                     numberText(kHighestMineralBirefringence) +
+                     " (rutile's 0.287 is the highest); drawn as given");
+    }
+}
+
 const std::vector<Option<MichelLevyValues>>& table() {
     using V = MichelLevyValues;
     static const std::vector<Option<V>> options = joined(
@@ -112,7 +129,9 @@ const std::vector<Option<MichelLevyValues>>& table() {
                numberText(kDefaultSectionThicknessUm) + ")"},
           [](V& v, const std::string& s) { v.chart.thicknessUm = thicknessOf("--thickness", s); }},
          {{"--mark", nullptr, OptionKind::repeatable, "NAME=DN",
-           "an extra line of birefringence DN (above 0, at most 1), labelled NAME (at most " +
+           "an extra line of birefringence DN (above 0, at most 1; above " +
+               numberText(kHighestMineralBirefringence) +
+               ", beyond every rock-forming mineral, with a warning), labelled NAME (at most " +
                std::to_string(kLongestMarkNameCharacters) + " characters); repeatable"},
           [](V& v, const std::string& s) { v.chart.marks.push_back(markOf(s)); }}});
     return options;
@@ -156,6 +175,7 @@ int runMichelLevy(const std::vector<std::string>& words) {
         throw UsageError("say where the chart goes: --output FILE.pdf, FILE.svg or FILE.png "
                          "(see mavo-chart michel-levy --help)");
     }
+    warnOfUnknownBirefringence(chart.marks);
     chart.illuminantCode = values.light.illuminantCode;
     chart.observerCode = values.light.observerCode;
     chart.colours = values.light.coloursOr(ColourMode::srgb);

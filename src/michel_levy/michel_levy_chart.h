@@ -16,8 +16,11 @@ struct BirefringenceMark {
     double birefringence;
 };
 
-// Above this a line would leave the chart within a fraction of a micrometre of the origin;
-// the strongest birefringence of a common mineral (rutile) is below 0.3.
+// The highest birefringence of the rock-forming minerals: rutile's, 0.287 (calcite's is 0.172).
+// A mark beyond it is drawn, since a user may mean a synthetic crystal, but told of.
+constexpr double kHighestMineralBirefringence = 0.29;
+// Above this a line would leave the chart within a fraction of a micrometre of the origin, far
+// beyond any mineral.
 constexpr double kMaximumMarkBirefringence = 1.0;
 // A mark's label sits on its line inside the field; a longer name would run across the chart.
 constexpr int kLongestMarkNameCharacters = 24;

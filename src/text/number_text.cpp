@@ -105,4 +105,8 @@ std::vector<std::string> commaFields(const std::string& text) {
     return fields;
 }
 
+std::string countOf(std::size_t count, const char* singular, const char* plural) {
+    return std::to_string(count) + " " + (count == 1 ? singular : plural);
+}
+
 }  // namespace mavo

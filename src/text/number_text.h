@@ -1,6 +1,7 @@
 // Numbers as a user writes them on the command line, read and written back.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -38,5 +39,8 @@ std::vector<double> roundTicks(double lowest, double highest, int mostTicks,
 
 // "1st", "2nd", "3rd", "4th", ..., "11th", "21st".
 std::string ordinal(int number);
+
+// A count and its noun, the plural after any count but 1: "1 image", "3 images", "0 images".
+std::string countOf(std::size_t count, const char* singular, const char* plural);
 
 }  // namespace mavo

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "support/child_process.h"
@@ -20,6 +22,22 @@ inline ChartRun runChart(const std::vector<std::string>& arguments) {
     std::vector<std::string> argv = {MAVO_CHART_BINARY};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     return runProgram(argv);
+}
+
+// Whether `text` is a number of type Number (double, or float for the map's fields) written as
+// every CSV of mavo-chart writes it: the shortest text that reads back as the same number, so no
+// digit of a wider type and no rounding's trailing zero.
+template <class Number>
+bool isShortestText(const std::string& text) {
+    Number value{};
+    const char* end = text.data() + text.size();
+    const auto read = std::from_chars(text.data(), end, value);
+    if (read.ec != std::errc() || read.ptr != end) {
+        return false;
+    }
+    char shortest[64];
+    const auto written = std::to_chars(shortest, shortest + sizeof shortest, value);
+    return text == std::string(shortest, written.ptr);
 }
 
 // The fields of a CSV line, an empty last one included ("a,b," is three fields).

@@ -61,10 +61,10 @@ const Example kExamples[] = {
     {"mavo-chart colour --retardation 550", {"\n550,"}, {}},
     {"mavo-chart colour --retardation 130 --plate 530 --illuminant d65", {",#00a8ef\n"}, {}},
     {"mavo-chart colour --retardation 130 --plate -530 --illuminant d65", {",#f3c252\n"}, {}},
-    {"mavo-chart colour --thickness 30 --dispersion quartz", {"\n273.001065,"}, {}},
+    {"mavo-chart colour --thickness 30 --dispersion quartz", {"\n273.0010645"}, {}},
     {"mavo-chart colour --thickness 30 --dispersion quartz --illuminant d65", {",#faffec\n"}, {}},
     {"mavo-chart colour --thickness 30 --dispersion 400:0.0060,550:0.0040,700:0.0015",
-     {"\n100.35,"},
+     {"\n100.35"},
      {}},
     {"mavo-chart colour --thickness 30 --dispersion 400:0.0060,550:0.0040,700:0.0015 --illuminant "
      "d65",
@@ -106,16 +106,24 @@ const Example kExamples[] = {
      {"x,y,retardation_nm,", "\n119,119,"},
      {}},
     // A stage series: the example section's (data/examples).
-    // The example set, from the top of the source tree (its data folder is linked in).
+    // The example set, from the top of the source tree (its data folder is linked in), the
+    // outputs in out/ as the README's first steps make it.
+    {"mavo-chart map data/examples/section-0.jpg data/examples/section-22.5.jpg "
+     "data/examples/section-45.jpg data/examples/section-67.5.jpg --stage 0,22.5,45,67.5 --flat "
+     "data/examples/open.jpg --camera data/cameras/nikon_d5100.csv --illuminant a --output "
+     "out/map.tif --output out/map.png --extinction out/extinction.tif",
+     {"map of 512 x 384 pixels", "answered 196608 (100%)"},
+     {"out/map.tif", "out/map.png", "out/extinction.tif"}},
     {"mavo-chart map data/examples/section-0.jpg --with-plate data/examples/plate.jpg --plate 530 "
      "--flat data/examples/open.jpg --camera data/cameras/nikon_d5100.csv --illuminant a --output "
-     "map.png",
+     "out/plate-map.png",
      {"map of 512 x 384 pixels"},
-     {"map.png"}},
+     {"out/plate-map.png"}},
     {"mavo-chart profile data/examples/section-0.jpg --flat data/examples/open.jpg --camera "
-     "data/cameras/nikon_d5100.csv --illuminant a --from 210,100 --to 310,100 --output profile.png",
+     "data/cameras/nikon_d5100.csv --illuminant a --from 210,100 --to 310,100 --output "
+     "out/profile.png",
      {"start 122.5 nm, end 127.5 nm, 1st order"},
-     {"profile.png"}},
+     {"out/profile.png"}},
     {"mavo-chart map section-0.jpg section-22.5.jpg section-45.jpg section-67.5.jpg --stage "
      "0,22.5,45,67.5 --flat open.jpg --illuminant a --output map.tif --extinction ext.tif",
      {"answered "},
@@ -251,6 +259,7 @@ TEST(Examples, EachGivesTheAnswerItsTextPromises) {
             fs::copy_file(photo.path(), folder.path() + "/" + photo.path().filename().string());
         }
         fs::create_directory_symlink(MAVO_SOURCE_DIR "/data", folder.path() + "/data");
+        fs::create_directory(folder.path() + "/out");  // the README's "mkdir -p out"
         // Run as the shell runs the line, the program's path in place of its name.
         const std::string line = example.line;
         const std::string command = "cd '" + folder.path() + "' && exec '" MAVO_CHART_BINARY "'" +

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "e2e/map_run.h"
+#include "support/png_pixels.h"
 #include "support/text_files.h"
 
 namespace mavo::testing {
@@ -183,6 +184,79 @@ TEST(MapFiles, TiffCsvAndHistogramAgree) {
             EXPECT_NE(readFile(dir.path() + "/" + plot.first).find(plot.second), std::string::npos);
         }
     }
+}
+
+// The map CSV's numbers as every CSV of mavo-chart writes them: the map holds its distances as
+// floats, and each is the shortest text that reads back as that float, not its digits widened to
+// a double's ("2.46", not "2.4600000381469727").
+TEST(MapFiles, CsvNumbersAreTheShortestThatReadBack) {
+    TempDir dir;
+    const Field field = discField(40, 20.0, 2200.0);
+    writeFieldPhoto(dir.path() + "/field.png", field, testRows(), Camera{});
+    writeOpenField(dir.path() + "/open.png", field.width, field.height, Camera{});
+    const ChartRun run = runChart({"map", dir.path() + "/field.png", "--flat",
+                                   dir.path() + "/open.png", "--output", "-"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const std::vector<std::string> text = lines(run.output);
+    ASSERT_GT(text.size(), 1u);
+    const std::vector<std::string> names = splitFields(text.front());
+    std::size_t numbers = 0;
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        const std::vector<std::string> fields = splitFields(text[i]);
+        ASSERT_EQ(fields.size(), names.size()) << text[i];
+        for (std::size_t k = 0; k < fields.size(); ++k) {
+            if (names[k] != "flags" && !fields[k].empty()) {
+                EXPECT_TRUE(isShortestText<float>(fields[k])) << names[k] << " " << fields[k];
+                ++numbers;
+            }
+        }
+    }
+    EXPECT_GT(numbers, 1000u);
+}
+
+// The histogram's tallest bar stands clear of the top of its count axis, as a plot leaves room
+// above its highest point.
+TEST(MapFiles, TheHistogramsTallestBarStandsBelowTheTopOfItsAxis) {
+    TempDir dir;
+    const Field field = discField(60, 20.0, 2200.0);
+    writeFieldPhoto(dir.path() + "/field.png", field, testRows(), Camera{});
+    writeOpenField(dir.path() + "/open.png", field.width, field.height, Camera{});
+    const ChartRun run = runChart({"map", dir.path() + "/field.png", "--flat",
+                                   dir.path() + "/open.png", "--output", dir.path() + "/map.tif",
+                                   "--histogram", dir.path() + "/hist.png"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const PngPixels plot = readPng(dir.path() + "/hist.png");
+    const auto channel = [](std::uint32_t colour, int shift) { return (colour >> shift) & 0xffu; };
+    // The count axis is the column with the longest run of black; the bars are blue.
+    int axisX = 0;
+    int longest = 0;
+    int barTop = plot.height;
+    for (int x = 0; x < plot.width; ++x) {
+        int black = 0;
+        for (int y = 0; y < plot.height; ++y) {
+            const std::uint32_t colour = plot.at(x, y);
+            black += colour == 0;
+            if (channel(colour, 0) > 120 && channel(colour, 16) < 90) {
+                barTop = std::min(barTop, y);
+            }
+        }
+        if (black > longest) {
+            longest = black;
+            axisX = x;
+        }
+    }
+    int axisTop = plot.height;
+    int axisBottom = 0;
+    for (int y = 0; y < plot.height; ++y) {
+        if (plot.at(axisX, y) == 0) {
+            axisTop = std::min(axisTop, y);
+            axisBottom = std::max(axisBottom, y);
+        }
+    }
+    ASSERT_GT(axisBottom - axisTop, 100) << "no count axis found";
+    ASSERT_LT(barTop, axisBottom) << "no bar found";
+    EXPECT_GE(barTop - axisTop, (axisBottom - axisTop) / 20) << "the bar reaches row " << barTop
+                                                            << ", the axis row " << axisTop;
 }
 
 // The birefringence the TIFF holds with --quantity birefringence is the retardation over

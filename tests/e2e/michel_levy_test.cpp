@@ -399,6 +399,40 @@ TEST(MichelLevy, AFontWithoutTheChartsLettersIsWarnedAbout) {
     EXPECT_EQ(usual.errors, "") << "DejaVu Sans has every letter of the chart";
 }
 
+// A mark of a birefringence no rock-forming mineral shows (rutile's 0.287 is the highest) is
+// drawn, with one line of warning that names it; the marks of real minerals warn of nothing.
+TEST(MichelLevy, AMarkBeyondEveryMineralIsDrawnWithAWarning) {
+    const struct {
+        std::vector<std::string> marks;
+        const char* warning;  // "" for none
+    } cases[] = {
+        {{"--mark", "quartz=0.9"},
+         "mavo-chart: warning: --mark 'quartz=0.9': no rock-forming mineral's birefringence is "
+         "above 0.29"},
+        {{"--mark", "quartz=0.009", "--mark", "x=0.5", "--mark", "y=1"},
+         "mavo-chart: warning: --mark 'x=0.5', 'y=1': "},
+        {{"--mark", "rutile=0.287", "--mark", "calcite=0.172"}, ""},
+        {{"--mark", "quartz=0.009"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.marks[1]);
+        TempDir folder;
+        const std::string svg = folder.path() + "/chart.svg";
+        std::vector<std::string> arguments = c.marks;
+        arguments.insert(arguments.end(), {"--output", svg});
+        const ProgramRun chart = michelLevy(arguments);
+        EXPECT_EQ(chart.status, 0) << chart.errors;
+        EXPECT_EQ(chart.output, "");
+        EXPECT_NE(readFile(svg).find("<svg"), std::string::npos);
+        if (*c.warning == '\0') {
+            EXPECT_EQ(chart.errors, "");
+        } else {
+            EXPECT_EQ(chart.errors.rfind(c.warning, 0), 0u) << chart.errors;
+            EXPECT_EQ(std::count(chart.errors.begin(), chart.errors.end(), '\n'), 1) << chart.errors;
+        }
+    }
+}
+
 TEST(MichelLevy, HelpNamesItsOptions) {
     const ProgramRun help = michelLevy({"--help"});
     EXPECT_EQ(help.status, 0);

@@ -15,27 +15,9 @@ namespace mavo::testing {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-// Half the last of the six decimals the colour CSV gives.
-constexpr double kRounding = 0.5e-6;
-
-// A number as the colour CSV writes it: six decimals at most, no trailing zero, no exponent, no
-// "-0" (-?(0|[1-9][0-9]*)(\.[0-9]{0,5}[1-9])?).
-bool roundedToSixDecimals(const std::string& text) {
-    const std::string digits = text.rfind('-', 0) == 0 ? text.substr(1) : text;
-    const std::size_t point = digits.find('.');
-    const std::string whole = digits.substr(0, point);
-    const auto allDigits = [](const std::string& part) {
-        return !part.empty() && part.find_first_not_of("0123456789") == std::string::npos;
-    };
-    if (!allDigits(whole) || (whole.size() > 1 && whole[0] == '0') || text == "-0") {
-        return false;
-    }
-    if (point == std::string::npos) {
-        return true;
-    }
-    const std::string decimals = digits.substr(point + 1);
-    return allDigits(decimals) && decimals.size() <= 6 && decimals.back() != '0';
-}
+// The colour CSV gives every number in full: sums that agree in the program agree here to the
+// noise of double arithmetic, far below any rounding to a count of decimals.
+constexpr double kRounding = 1e-12;
 
 // The one line of numbers `colour` prints, by column name.
 std::map<std::string, std::string> colour(std::vector<std::string> arguments) {
@@ -55,31 +37,36 @@ std::map<std::string, std::string> colour(std::vector<std::string> arguments) {
     for (std::size_t i = 0; i < names.size() && i < values.size(); ++i) {
         fields[names[i]] = values[i];
         if (names[i] != "colour") {
-            EXPECT_TRUE(roundedToSixDecimals(values[i])) << names[i] << " " << values[i];
+            EXPECT_TRUE(isShortestText<double>(values[i])) << names[i] << " " << values[i];
         }
     }
     return fields;
 }
 
-// The numbers are rounded to six decimals: what is exactly 0 or 1 reads so, not 1.79e-16 or
-// 0.9999999999999999 as the sums leave them.
-TEST(Optics, TheColourCsvGivesSixDecimals) {
+// The numbers are those of the sums, each in the shortest text that reads back as it, as in
+// every CSV of mavo-chart: what is exactly 0 reads so, what the sums leave near 1 reads as they
+// leave it, and nothing is cut to a count of decimals.
+TEST(Optics, TheColourCsvGivesTheSumsInFull) {
     const struct {
         std::vector<std::string> grain;
         std::string column;
-        std::string text;
+        double value;
     } cases[] = {
-        {{"--retardation", "0"}, "X", "0"},
-        {{"--retardation", "0"}, "L", "0"},
-        {{"--retardation", "130", "--plate", "530"}, "R", "0"},
-        {{"--retardation", "130", "--plate", "530"}, "G", "0.659271"},
-        {{"--thickness", "30", "--dispersion", "quartz"}, "G", "1"},
-        {{"--thickness", "30", "--dispersion", "quartz"}, "retardation_nm", "273.001065"},
+        {{"--retardation", "0"}, "X", 0.0},
+        {{"--retardation", "130", "--plate", "530"}, "R", 0.0},
+        {{"--retardation", "0", "--polars", "parallel"}, "Y", 1.0},
+        {{"--thickness", "30", "--dispersion", "quartz"}, "G", 1.0},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.column + " " + c.text);
-        EXPECT_EQ(colour(c.grain)[c.column], c.text);
+        SCOPED_TRACE(c.column + " " + c.grain[1]);
+        const auto fields = colour(c.grain);
+        const double value = std::stod(fields.at(c.column));
+        EXPECT_NEAR(value, c.value, kRounding);
     }
+    // The retardation of quartz's 30 µm at 589.3 nm, more decimals than a rounding to six keeps.
+    const std::string quartz = colour({"--thickness", "30", "--dispersion", "quartz"}).at("retardation_nm");
+    EXPECT_GT(quartz.size(), std::string("273.001065").size()) << quartz;
+    EXPECT_NEAR(std::stod(quartz), 273.001065, 0.5e-6);
 }
 
 double number(const std::map<std::string, std::string>& fields, const std::string& name) {

@@ -1,6 +1,7 @@
-// The README's first command, scripts/run, as a newcomer runs it: it builds mavo and mavo-chart
-// and starts mavo, whose setup window appears; Exit ends it with status 0. The script builds
-// this test's own build tree (already built, so the build only checks it) and installs nothing.
+// The README's first command, scripts/run, as a newcomer runs it: it builds mavo, mavo-chart and
+// the example's scoring tool and starts mavo, whose setup window appears; Exit ends it with status
+// 0. Without a display it builds all the same and says what mavo needs. The script builds this
+// test's own build tree (already built, so the build only checks it) and installs nothing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,6 +33,24 @@ TEST(RunScript, StartsMavoFromTheBuildTreeAndExitEndsIt) {
 
     click(mavo.display(), mavo.setupChild(kSetupExit));
     EXPECT_EQ(mavo.process().waitForExit(10), 0) << mavo.process().standardError();
+}
+
+// On a machine without a desktop the newcomer still gets the programs the README's first hour
+// uses; the script ends with status 2 and one line on what mavo needs.
+TEST(RunScript, WithoutADisplayBuildsAndSaysWhatMavoNeeds) {
+    const ProgramRun run =
+        runProgram({MAVO_SOURCE_DIR "/scripts/run"},
+                   {"DISPLAY=", "MAVO_SKIP_INSTALL_DEPS=1", "MAVO_BUILD_DIR=" MAVO_BUILD_DIR}, 300);
+    EXPECT_EQ(run.status, 2) << run.errors;
+    EXPECT_EQ(run.errors.rfind("mavo and mavo-chart are built in " MAVO_BUILD_DIR "/bin; mavo needs "
+                               "an X display",
+                               0),
+              0u)
+        << run.errors;
+    EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+    for (const char* program : {"/bin/mavo", "/bin/mavo-chart", "/tools/thin_section/thin_section_score"}) {
+        EXPECT_TRUE(std::filesystem::exists(std::string(MAVO_BUILD_DIR) + program)) << program;
+    }
 }
 
 // scripts/run checks only the packages that building and running need; the test and packaging

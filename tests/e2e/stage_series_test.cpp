@@ -404,7 +404,9 @@ TEST(StageSeries, ASeriesThatCannotBeFittedOrAnOutputOntoItIsRefused) {
     } kCases[] = {
         {{a, b, c, "--stage", "0,22.5,90"}, "at least three stage angles distinct modulo 90"},
         {{a, b, "--stage", "0,22.5"}, "at least three stage angles distinct modulo 90"},
-        {{a, b, c, "--stage", "0,22.5"}, "give one angle per image"},
+        {{a, b, c, "--stage", "0,22.5"}, "--stage gives 2 angles for 3 images: give one angle per image"},
+        {{a, "--stage", "0,22.5,45"}, "--stage gives 3 angles for 1 image: give one angle per image"},
+        {{a, b, c, "--stage", "45"}, "--stage gives 1 angle for 3 images:"},
         {{a, b, c}, "give --stage"},
         {{a, b, other + "/s.png", "--stage", "0,22.5,45"}, "one field with one camera"},
         {{a, "--extinction", dir.path() + "/ext.tif"}, "--extinction needs a stage series"},

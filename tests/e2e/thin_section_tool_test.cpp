@@ -221,5 +221,34 @@ TEST(ThinSectionToolTest, aFaultyLineIsRefusedInOneLine) {
     }
 }
 
+// The scoring tool told an image that is not what it reads says which file to give: the PNG
+// picture of a map (three bands of 8 bits) is not the TIFF of its numbers.
+TEST(ThinSectionToolTest, theScoreAsksForTheTiffMapAndTheLabelImage) {
+    TempDir dir;
+    const std::string photo = dir.path() + "/section.png", labels = dir.path() + "/labels.png",
+                      truth = dir.path() + "/truth.csv";
+    const ProgramRun made = runTool({"--size", "48x32", "--grains", "4", "--seed", "1", "--photo",
+                                     photo, "--labels", labels, "--truth", truth});
+    ASSERT_EQ(made.status, 0) << made.errors;
+    const struct {
+        std::string map, labels;
+        const char* says;
+    } cases[] = {
+        {photo, labels, "is not a map of retardations in nm (one band of floats): score the .tif map"},
+        {labels, labels, "score the .tif map that mavo-chart map --output FILE.tif writes"},
+        {photo, photo, "is not a label image (one band of 16 bits): give the section's labels.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        const ProgramRun run = runProgram(
+            {THIN_SECTION_SCORE_BINARY, c.map, "--labels", c.labels, "--truth", truth});
+        EXPECT_NE(run.status, 0);
+        EXPECT_EQ(run.output, "");
+        EXPECT_EQ(run.errors.rfind("thin_section_score: '", 0), 0u) << run.errors;
+        EXPECT_NE(run.errors.find(c.says), std::string::npos) << run.errors;
+        EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+    }
+}
+
 }  // namespace
 }  // namespace mavo::testing

@@ -105,13 +105,22 @@ int run(const std::vector<std::string>& words) {
     int width = 0, height = 0, labelWidth = 0, labelHeight = 0;
     const std::vector<std::uint16_t> labels = readLabelImage(values.labels, labelWidth, labelHeight);
     const std::vector<TruthGrain> truth = readTruth(values.truth);
-    const std::vector<float> map = readFloatImage(line.operands[0], width, height);
+    // A .png map is a picture of the retardations for the eye; the numbers are in the TIFF.
+    const std::vector<float> map = readFloatImage(
+        line.operands[0],
+        "a map of retardations in nm (one band of floats): score the .tif map that mavo-chart map "
+        "--output FILE.tif writes, not its .png picture",
+        width, height);
     if (width != labelWidth || height != labelHeight) {
         throw UsageError("the map and the labels differ in size");
     }
     report("retardation", scoreRetardation(map, labels, truth, values.question), values.each);
     if (!values.extinction.empty()) {
-        const std::vector<float> angles = readFloatImage(values.extinction, width, height);
+        const std::vector<float> angles = readFloatImage(
+            values.extinction,
+            "an extinction map in degrees (one band of floats): give the .tif that mavo-chart "
+            "map --extinction FILE.tif writes",
+            width, height);
         if (width != labelWidth || height != labelHeight) {
             throw UsageError("the extinction map and the labels differ in size");
         }

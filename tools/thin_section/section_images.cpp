@@ -101,7 +101,9 @@ bool endsWith(const std::string& text, const std::string& end) {
     return tail == end;
 }
 
-VipsImage* openWhole(const std::string& path, VipsBandFormat format) {
+// `wrongImage` tells what to do with an image of other bands or another sample format.
+VipsImage* openWhole(const std::string& path, VipsBandFormat format,
+                     const std::string& wrongImage) {
     VipsImage* image = vips_image_new_from_file(path.c_str(), "access", VIPS_ACCESS_SEQUENTIAL,
                                                 nullptr);
     if (image == nullptr) {
@@ -109,15 +111,15 @@ VipsImage* openWhole(const std::string& path, VipsBandFormat format) {
     }
     if (image->Bands != 1 || image->BandFmt != format) {
         g_object_unref(image);
-        throw std::runtime_error("'" + path + "' is not an image of one band of the expected format");
+        throw std::runtime_error("'" + path + "' is not " + wrongImage);
     }
     return image;
 }
 
 template <class Sample>
-std::vector<Sample> readWhole(const std::string& path, VipsBandFormat format, int& width,
-                              int& height) {
-    VipsImage* image = openWhole(path, format);
+std::vector<Sample> readWhole(const std::string& path, VipsBandFormat format,
+                              const std::string& wrongImage, int& width, int& height) {
+    VipsImage* image = openWhole(path, format, wrongImage);
     width = image->Xsize;
     height = image->Ysize;
     std::size_t bytes = 0;
@@ -200,12 +202,16 @@ std::vector<long> interiorCounts(const GrainField& field) {
     return total;
 }
 
-std::vector<float> readFloatImage(const std::string& path, int& width, int& height) {
-    return readWhole<float>(path, VIPS_FORMAT_FLOAT, width, height);
+std::vector<float> readFloatImage(const std::string& path, const std::string& wrongImage,
+                                  int& width, int& height) {
+    return readWhole<float>(path, VIPS_FORMAT_FLOAT, wrongImage, width, height);
 }
 
 std::vector<std::uint16_t> readLabelImage(const std::string& path, int& width, int& height) {
-    return readWhole<std::uint16_t>(path, VIPS_FORMAT_USHORT, width, height);
+    return readWhole<std::uint16_t>(path, VIPS_FORMAT_USHORT,
+                                    "a label image (one band of 16 bits): give the section's "
+                                    "labels.png that thin_section --labels writes",
+                                    width, height);
 }
 
 }  // namespace mavo

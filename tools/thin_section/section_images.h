@@ -32,8 +32,10 @@ std::vector<long> interiorCounts(const GrainField& field);
 int pixelLabel(const GrainField& field, int x, int y);
 
 // A one-band image read whole as floats (a map's TIFF: NaN where it has no answer) or as 16-bit
-// labels. Throws std::runtime_error naming the file.
-std::vector<float> readFloatImage(const std::string& path, int& width, int& height);
+// labels. Throws std::runtime_error naming the file; for an image of other bands or samples, one
+// that goes on "is not " + `wrongImage` (what the image should be and where it comes from).
+std::vector<float> readFloatImage(const std::string& path, const std::string& wrongImage,
+                                  int& width, int& height);
 std::vector<std::uint16_t> readLabelImage(const std::string& path, int& width, int& height);
 
 }  // namespace mavo
