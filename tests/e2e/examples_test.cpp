@@ -112,7 +112,7 @@ const Example kExamples[] = {
      "data/examples/section-45.jpg data/examples/section-67.5.jpg --stage 0,22.5,45,67.5 --flat "
      "data/examples/open.jpg --camera data/cameras/nikon_d5100.csv --illuminant a --output "
      "out/map.tif --output out/map.png --extinction out/extinction.tif",
-     {"map of 512 x 384 pixels", "answered 196608 (100%)"},
+     {"map of 512 x 384 pixels", "answered 190151 (96.7%)", "flagged: dark 6457,"},
      {"out/map.tif", "out/map.png", "out/extinction.tif"}},
     {"mavo-chart map data/examples/section-0.jpg --with-plate data/examples/plate.jpg --plate 530 "
      "--flat data/examples/open.jpg --camera data/cameras/nikon_d5100.csv --illuminant a --output "
