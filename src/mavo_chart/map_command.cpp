@@ -141,7 +141,8 @@ const std::vector<Option<MapValues>>& table() {
            "for CSV: only the rectangle of W x H pixels from column X, row Y"},
           [](MapValues& v, const std::string& s) { v.crop = cropOf(s); }},
          {{"--histogram", nullptr, OptionKind::value, "FILE",
-           "the histogram of the answered pixels' retardations, 10 nm bins: FILE.svg, FILE.png "
+           "the histogram of the decided pixels' retardations (neither ambiguous nor unlike), "
+           "10 nm bins: FILE.svg, FILE.png "
            "or FILE.csv (from_nm,to_nm,pixels)"},
           [](MapValues& v, const std::string& s) {
               plotFileOf(s, "the histogram", false);
@@ -194,7 +195,8 @@ std::string mapHelp() {
           "for the exact value; pale in the PNG), brighter (a channel brighter than the open "
           "field, which no grain between crossed polars can be: the analyser out, or the open "
           "field wrong). The summary on standard output "
-          "counts them and gives the quartiles and peaks of the answered retardations. On a "
+          "counts them and gives the quartiles of the answered retardations and the peaks of the "
+          "decided ones (neither ambiguous nor unlike). On a "
           "terminal, a map that runs longer than about two seconds shows its progress on "
           "standard error.",
           "A grain off the diagonal shows its colour dimmed. Photographs of one field at several "

@@ -8,7 +8,8 @@
 
 namespace mavo {
 
-MapStatistics::MapStatistics() : rowCounts(kRetardationSteps, 0) {}
+MapStatistics::MapStatistics()
+    : rowCounts(kRetardationSteps, 0), decidedRowCounts(kRetardationSteps, 0) {}
 
 void MapStatistics::add(const PixelAnswer& answer, bool paired) {
     ++pixels;
@@ -23,6 +24,9 @@ void MapStatistics::add(const PixelAnswer& answer, bool paired) {
     if (answer.answered()) {
         ++answered;
         ++rowCounts[static_cast<std::size_t>(answer.row)];
+        if ((answer.flags & (kAmbiguousPixel | kUnlikePixel)) == 0) {
+            ++decidedRowCounts[static_cast<std::size_t>(answer.row)];
+        }
     }
 }
 
@@ -39,10 +43,11 @@ void MapStatistics::merge(const MapStatistics& other) {
     paired += other.paired;
     for (std::size_t i = 0; i < rowCounts.size(); ++i) {
         rowCounts[i] += other.rowCounts[i];
+        decidedRowCounts[i] += other.decidedRowCounts[i];
     }
 }
 
-StatisticsTally::StatisticsTally() : byFlags_(2 * kPairedBit, 0), byRow_(kRetardationSteps + 1, 0) {
+StatisticsTally::StatisticsTally() : byFlags_(2 * kPairedBit, 0), byRow_(2 * kRowSlots, 0) {
     static_assert(kBrighterPixel < kPairedBit, "the flags stay below the paired bit");
 }
 
@@ -62,8 +67,10 @@ void StatisticsTally::foldInto(MapStatistics& statistics) {
         byFlags_[index] = 0;
     }
     for (std::size_t row = 0; row < statistics.rowCounts.size(); ++row) {
-        statistics.answered += byRow_[row + 1];
-        statistics.rowCounts[row] += byRow_[row + 1];
+        const std::uint64_t decided = byRow_[kRowSlots + row + 1];
+        statistics.answered += byRow_[row + 1] + decided;
+        statistics.rowCounts[row] += byRow_[row + 1] + decided;
+        statistics.decidedRowCounts[row] += decided;
     }
     std::fill(byRow_.begin(), byRow_.end(), 0);
 }
@@ -92,7 +99,7 @@ std::vector<HistogramBin> retardationHistogram(const MapStatistics& statistics) 
         if (bins.empty() || bins.back().fromNm != from) {
             bins.push_back({from, from + kHistogramBinNm, 0});
         }
-        bins.back().pixels += statistics.rowCounts[row];
+        bins.back().pixels += statistics.decidedRowCounts[row];
     }
     return bins;
 }

@@ -21,6 +21,9 @@ struct MapStatistics {
     std::uint64_t darkOrUnlike = 0;  // flagged either, once each: pixels that tell nothing
     std::uint64_t paired = 0;    // answered as a pair with the plate photograph
     std::vector<std::uint64_t> rowCounts;  // answered pixels per chart row
+    // Of those, the decided ones: neither ambiguous nor unlike, so their row is the retardation
+    // and not one of several that fit alike.
+    std::vector<std::uint64_t> decidedRowCounts;
 
     MapStatistics();
     // A pixel's answer; `paired` where it was matched as a pair with the plate photograph.
@@ -35,7 +38,9 @@ public:
     StatisticsTally();
     void add(const PixelAnswer& answer, bool paired) {
         ++byFlags_[(answer.flags & kFlagBits) | (paired ? kPairedBit : 0u)];
-        ++byRow_[static_cast<std::size_t>(answer.row + 1)];  // 0: no answer
+        // 0: no answer; the decided answers in the second half.
+        const bool decided = (answer.flags & kUndecided) == 0;
+        ++byRow_[static_cast<std::size_t>(answer.row + 1) + (decided ? kRowSlots : 0)];
     }
     // Adds what was counted to `statistics`, as MapStatistics::add of each pixel would, and
     // starts again from nothing.
@@ -44,6 +49,8 @@ public:
 private:
     static constexpr unsigned kFlagBits = 0x7f;  // every PixelFlag
     static constexpr unsigned kPairedBit = 0x80;
+    static constexpr unsigned kUndecided = kAmbiguousPixel | kUnlikePixel;
+    static constexpr std::size_t kRowSlots = kRetardationSteps + 1;
     std::vector<std::uint64_t> byFlags_;
     std::vector<std::uint64_t> byRow_;
 };
@@ -58,8 +65,9 @@ struct HistogramBin {
     std::uint64_t pixels;
 };
 
-// The answered pixels in bins of kHistogramBinNm from 0 nm to the chart's end; their counts add
-// up to the answered pixels.
+// The decided pixels (neither ambiguous nor unlike) in bins of kHistogramBinNm from 0 nm to the
+// chart's end; their counts add up to the decided pixels. An ambiguous pixel's row is one of
+// several that fit alike: counted, the pale colours of the high orders would pile up as peaks.
 constexpr double kHistogramBinNm = 10.0;
 std::vector<HistogramBin> retardationHistogram(const MapStatistics& statistics);
 

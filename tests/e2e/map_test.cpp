@@ -174,7 +174,15 @@ TEST(MapFiles, TiffCsvAndHistogramAgree) {
         for (std::size_t i = 1; i < bins.size(); ++i) {
             binned += std::stoull(splitFields(bins[i]).at(2));
         }
-        EXPECT_EQ(binned, answered);
+        // The histogram holds the decided pixels: answered, neither ambiguous nor unlike.
+        std::uint64_t decided = 0;
+        for (const MappedPixel& pixel : pixels) {
+            decided += !std::isnan(pixel.nm) &&
+                       pixel.flags.find("ambiguous") == std::string::npos &&
+                       pixel.flags.find("unlike") == std::string::npos;
+        }
+        EXPECT_EQ(binned, decided);
+        EXPECT_GT(decided, 0u);
         for (const auto& plot : {std::pair<const char*, const char*>{"hist.svg", "<svg"},
                                  std::pair<const char*, const char*>{"hist.png", "\x89PNG"}}) {
             SCOPED_TRACE(plot.first);

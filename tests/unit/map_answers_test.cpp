@@ -617,6 +617,7 @@ TEST(DistinctCount, EstimatesTheKeysMetWhateverTheOrderAndRepeats) {
 TEST(MapStatistics, QuantilesHistogramAndMerge) {
     std::mt19937 random(11);
     std::vector<int> answeredRows;
+    std::uint64_t decided = 0;
     MapStatistics halves[2];
     for (int i = 0; i < 5000; ++i) {
         PixelAnswer answer;
@@ -627,6 +628,7 @@ TEST(MapStatistics, QuantilesHistogramAndMerge) {
         halves[i % 2].add(answer);
         if (answer.row >= 0) {
             answeredRows.push_back(answer.row);
+            decided += answer.flags == 0;
         }
     }
     MapStatistics statistics = halves[0];
@@ -648,7 +650,8 @@ TEST(MapStatistics, QuantilesHistogramAndMerge) {
         binned += bin.pixels;
         EXPECT_DOUBLE_EQ(bin.toNm - bin.fromNm, kHistogramBinNm);
     }
-    EXPECT_EQ(binned, statistics.answered);
+    EXPECT_EQ(binned, decided);  // the ambiguous pixels are answered, not binned
+    EXPECT_LT(decided, statistics.answered);
     const std::vector<HistogramBin> peaks = histogramPeaks(bins, 5);
     ASSERT_EQ(peaks.size(), 2u);
     EXPECT_NEAR(peaks[0].fromNm, 1200.0, 20.0);  // the larger crowd first
@@ -683,6 +686,8 @@ TEST(MapStatistics, ATallyCountsAsEachPixelAdded) {
     };
     EXPECT_EQ(counts(folded), counts(added));
     EXPECT_EQ(folded.rowCounts, added.rowCounts);
+    EXPECT_EQ(folded.decidedRowCounts, added.decidedRowCounts);
+    EXPECT_NE(folded.decidedRowCounts, folded.rowCounts);
     EXPECT_EQ(folded.pixels, 20000u);
 }
 
