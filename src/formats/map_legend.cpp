@@ -16,7 +16,7 @@
 namespace mavo {
 namespace {
 
-constexpr int kLegendHeight = 84;
+constexpr int kLegendHeight = 96;
 constexpr int kLeastLegendWidth = 480;
 // cairo's image surfaces end at this side: a wider map has its legend at the left, on white.
 constexpr int kWidestLegend = 32767;
@@ -64,11 +64,12 @@ void drawLegend(cairo_t* cr, int width, const LegendScale& scale) {
         Rgb8 colour;
         const char* meaning;
     } apart[] = {{kNoAnswerColour, "no answer"},
-                 {kDoubtfulColour, "ambiguous or unlike"},
+                 {kDoubtfulColour, "unlike"},
+                 {greyed(viridis(0.5)), "greyed: ambiguous"},
                  {paled(viridis(0.5)), "pale: lower bound"}};
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         const double x = width - swatches + kMargin;
-        const double y = kMargin + i * (kBarHeight + 6);
+        const double y = kMargin + i * (kBarHeight + 2);
         setColour(cr, apart[i].colour);
         cairo_rectangle(cr, x, y, kBarHeight, kBarHeight);
         cairo_fill(cr);

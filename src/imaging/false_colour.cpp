@@ -40,16 +40,26 @@ Rgb8 paled(const Rgb8& colour) {
     return {half(colour.red), half(colour.green), half(colour.blue)};
 }
 
+Rgb8 greyed(const Rgb8& colour) {
+    const auto half = [](unsigned char level) {
+        return static_cast<unsigned char>((level + kDoubtfulColour.red + 1) / 2);
+    };
+    return {half(colour.red), half(colour.green), half(colour.blue)};
+}
+
 Rgb8 mapColour(double retardationNm, unsigned flags, double lowestNm, double highestNm) {
     if (std::isnan(retardationNm)) {
         return kNoAnswerColour;
     }
-    if ((flags & (kAmbiguousPixel | kUnlikePixel)) != 0) {
+    if ((flags & kUnlikePixel) != 0) {
         return kDoubtfulColour;
     }
     const double span = highestNm - lowestNm;
-    const Rgb8 colour = viridis(span > 0.0 ? (retardationNm - lowestNm) / span : 0.0);
-    return (flags & kLowerBoundPixel) != 0 ? paled(colour) : colour;
+    Rgb8 colour = viridis(span > 0.0 ? (retardationNm - lowestNm) / span : 0.0);
+    if ((flags & kLowerBoundPixel) != 0) {
+        colour = paled(colour);
+    }
+    return (flags & kAmbiguousPixel) != 0 ? greyed(colour) : colour;
 }
 
 }  // namespace mavo

@@ -113,7 +113,8 @@ const std::vector<Option<MapValues>>& table() {
         {{{"--output", nullptr, OptionKind::repeatable, "FILE",
            "FILE.tif: the value of every pixel as a 32-bit float TIFF, NaN where there is no "
            "answer; FILE.png: the map in false colours (viridis) with a legend, pixels without "
-           "an answer black, ambiguous or unlike ones grey; FILE.csv (or - for standard output): "
+           "an answer black, ambiguous ones greyed, unlike ones grey; FILE.csv (or - for "
+           "standard output): "
            "one line per pixel, for small images or a --crop. Give it once for each kind wanted: "
            "the photographs are read and answered once for all of them, and the files appear "
            "together or, when anything fails, none of them"},

@@ -293,8 +293,9 @@ TEST(MapFiles, BirefringenceIsRetardationOverThickness) {
 }
 
 // The false-colour picture: the map's pixels above its legend, each in the colour its CSV line
-// calls for: black without an answer, grey when flagged ambiguous or unlike, else a colour of the
-// scale that grows brighter with the retardation (viridis runs from dark violet to yellow).
+// calls for: black without an answer, grey when flagged unlike, its colour greyed when ambiguous,
+// else a colour of the scale that grows brighter with the retardation (viridis runs from dark
+// violet to yellow).
 TEST(MapFiles, FalseColoursFollowTheAnswers) {
     TempDir dir;
     const Field field = rampField(200, 6, 20.0, 2200.0);
@@ -312,15 +313,22 @@ TEST(MapFiles, FalseColoursFollowTheAnswers) {
     ASSERT_GT(height, field.height);  // the legend below
     double previousLuminance = -1.0;
     double previousNm = -1.0;
+    int ambiguous = 0;
     for (const MappedPixel& pixel : readMapCsv(readFile(dir.path() + "/map.csv"))) {
         const unsigned char* rgb = &picture[3 * (static_cast<std::size_t>(pixel.y) * width + pixel.x)];
         const bool grey = rgb[0] == rgb[1] && rgb[1] == rgb[2];
         SCOPED_TRACE(std::to_string(pixel.x) + "," + std::to_string(pixel.y) + " " + pixel.flags);
         if (std::isnan(pixel.nm)) {
             EXPECT_TRUE(grey && rgb[0] == 0);
-        } else if (pixel.flags.find("ambiguous") != std::string::npos ||
-                   pixel.flags.find("unlike") != std::string::npos) {
-            EXPECT_TRUE(grey && rgb[0] > 0);
+        } else if (pixel.flags.find("unlike") != std::string::npos) {
+            EXPECT_TRUE(grey && rgb[0] == 128);
+        } else if (pixel.flags.find("ambiguous") != std::string::npos) {
+            // Its best guess greyed halfway to mid grey: a colour still, every channel within a
+            // quarter of the scale of 128.
+            ++ambiguous;
+            EXPECT_FALSE(grey);
+            EXPECT_GE(std::min({rgb[0], rgb[1], rgb[2]}), 64);
+            EXPECT_LE(std::max({rgb[0], rgb[1], rgb[2]}), 192);
         } else if (pixel.flags.find("lower-bound") != std::string::npos) {
             // Paled halfway to white: every channel in the upper half.
             EXPECT_GE(std::min({rgb[0], rgb[1], rgb[2]}), 128);
@@ -334,6 +342,7 @@ TEST(MapFiles, FalseColoursFollowTheAnswers) {
             }
         }
     }
+    EXPECT_GT(ambiguous, 0);  // the high orders' pale colours
 }
 
 // The legend's colour bar spans the retardations asked for (--range, --orders, or the whole
