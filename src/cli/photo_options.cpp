@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "cli/usage_error.h"
+#include "output/output_file.h"
 #include "retardation/field_pixel.h"
 #include "text/file_name.h"
 #include "text/message_text.h"
@@ -167,6 +168,24 @@ std::vector<std::string> imagePathsOf(const std::vector<std::string>& operands,
 
 PhotoFiles photoFilesOf(const std::vector<std::string>& imagePaths, const PhotoValues& values,
                         const std::optional<std::string>& withPlatePath) {
+    // A photograph divided by itself is white everywhere, and one paired with itself shows no
+    // plate: either would be answered in full, and mean nothing.
+    const struct {
+        const std::optional<std::string>& path;
+        const char* option;
+        const char* wanted;
+    } others[] = {{values.flat, "--flat", "a photograph of the open field (no specimen, analyser "
+                                          "out)"},
+                  {withPlatePath, "--with-plate", "the photograph taken with the plate in"}};
+    for (const auto& other : others) {
+        for (const std::string& image : imagePaths) {
+            if (other.path && leadToOneFile(*other.path, image)) {
+                throw UsageError(std::string(other.option) + " " + quotedArgument(*other.path) +
+                                 " is the image " + quotedArgument(image) + " itself: give " +
+                                 other.wanted);
+            }
+        }
+    }
     return {imagePaths, values.stageDeg, values.stageCentre, values.flat, withPlatePath,
             values.curve};
 }

@@ -70,7 +70,8 @@ std::vector<std::string> imagePathsOf(const std::vector<std::string>& operands,
                                       const PhotoValues& values, const std::string& usage);
 
 // The files of the photographs to open: the images, the --flat and the field with the plate
-// (`withPlatePath`, or none), with the stage angles and the level curve.
+// (`withPlatePath`, or none), with the stage angles and the level curve. Throws UsageError where
+// the --flat or the field with the plate is one of the images itself.
 PhotoFiles photoFilesOf(const std::vector<std::string>& imagePaths, const PhotoValues& values,
                         const std::optional<std::string>& withPlatePath);
 

@@ -50,6 +50,7 @@ TEST(InputsBeside, WhatCannotBeMeantIsRefusedAndEveryInputKept) {
     const std::string d = dir.path() + "/";
     writeRamp(d + "s0.png");
     writeRamp(d + "s2.png");
+    writeRamp(d + "s3.png");
     writeSixteenBitCopy(d + "s0.png", d + "s1.tif");
     const std::string camera = readFile(kCamera);
     writeBytes(d + "cam.csv", camera);
@@ -59,7 +60,7 @@ TEST(InputsBeside, WhatCannotBeMeantIsRefusedAndEveryInputKept) {
     const struct {
         const char* name;
         std::vector<std::string> arguments;
-        const char* reason;
+        std::string reason;
     } cases[] = {
         {"a series of 8 bits, then 16", {"map", d + "s0.png", d + "s1.tif", d + "s2.png",
                                          "--stage", "0,22.5,45", "--output", out},
@@ -106,6 +107,16 @@ TEST(InputsBeside, WhatCannotBeMeantIsRefusedAndEveryInputKept) {
         {"the same in a profile", {"profile", d + "s0.png", "--white", "65535,65535,65535",
                                    "--from", "1,1", "--to", "60,1"},
          "of the 8-bit image (255)"},
+        {"the image as its own open field", {"map", d + "s0.png", "--flat", d + "s0.png",
+                                             "--output", out},
+         "--flat '" + d + "s0.png' is the image"},
+        {"the image as its own plate photograph",
+         {"map", d + "s0.png", "--plate", "530", "--with-plate", d + "./s0.png", "--output", out},
+         "is the image"},
+        {"a series' image as the open field of a profile",
+         {"profile", d + "s0.png", d + "s2.png", d + "s3.png", "--stage", "0,22.5,45", "--flat",
+          d + "s2.png", "--from", "1,1", "--to", "60,1"},
+         "is the image"},
         {"a birefringence no mineral has", {"lookup", "#808080", "--dispersion",
                                             "400:1e308,700:0.01"},
          "beyond 1"},
