@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 
 #include "imaging/image_kind.h"
@@ -53,12 +54,29 @@ std::string bandsProblem(VipsImage* image) {
     }
 }
 
-// libvips' warnings ("not enough data" for a truncated file) go to GLib's log: kept here, for
-// the one line that reports a failure, instead of going to standard error on their own.
-std::string& lastWarning() {
-    static std::string warning;
-    return warning;
-}
+// libvips' warnings ("not enough data" for a truncated file) go to GLib's log: the last one is
+// kept here, for the one line that reports a failure, instead of going to standard error on its
+// own. GLib calls the handler on whichever thread of libvips' warned, while another thread may be
+// reporting a failure: the text is only touched under its lock.
+class KeptWarning {
+public:
+    // Throws std::bad_alloc, with the warning kept before left as it was.
+    void keep(const char* message) {
+        std::string text = message != nullptr ? message : "";
+        const std::lock_guard<std::mutex> hold(lock_);
+        text_.swap(text);
+    }
+    std::string read() const {
+        const std::lock_guard<std::mutex> hold(lock_);
+        return text_;
+    }
+
+private:
+    mutable std::mutex lock_;
+    std::string text_;
+};
+
+KeptWarning lastWarning;
 
 // GLib ends the program with a fatal message when an allocation fails (and on a few other
 // failures of the system, which it names): told in one line as everywhere else in the program,
@@ -80,7 +98,7 @@ void keepWarning(const gchar*, GLogLevelFlags level, const gchar* message, gpoin
         endOutOfMemory(message);
     }
     try {
-        lastWarning() = message != nullptr ? message : "";
+        lastWarning.keep(message);
     } catch (const std::bad_alloc&) {
         // the warning is lost; the failure that follows it still has its own words
     }
@@ -162,7 +180,7 @@ std::string vipsFailure(const std::string& what) {
         start = end + 1;
     }
     if (line.empty()) {
-        line = lastWarning();
+        line = lastWarning.read();
     }
     return line.empty() ? what : what + ": " + line;
 }
