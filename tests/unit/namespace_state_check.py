@@ -29,7 +29,7 @@ ALLOWED = {
     ("output/temporary_file.cpp", "signalsTaken"),
     # GLib's log handler, called on whichever thread of libvips' warned, keeps the warning for the
     # thread that reports the failure: under its lock.
-    ("imaging/vips_image.cpp", "lastWarning"),
+    ("imaging/vips_library.cpp", "lastWarning"),
     # The lanes of a count are handed out to threads in turn, by one atomic counter.
     ("retardation/thread_counts.h", "nextCountLane"),
     ("retardation/thread_counts.cpp", "nextCountLane"),
