@@ -16,10 +16,15 @@ namespace mavo::testing {
 
 using ChartRun = ProgramRun;
 
-inline ChartRun runChart(const std::vector<std::string>& arguments) {
+// mavo-chart's argv for `arguments`.
+inline std::vector<std::string> chartArgv(const std::vector<std::string>& arguments) {
     std::vector<std::string> argv = {MAVO_CHART_BINARY};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return runProgram(argv);
+    return argv;
+}
+
+inline ChartRun runChart(const std::vector<std::string>& arguments) {
+    return runProgram(chartArgv(arguments));
 }
 
 // The fields of a CSV line, an empty last one included ("a,b," is three fields).
