@@ -10,6 +10,7 @@
 #include "formats/csv_number.h"
 #include "formats/pixel_flag_names.h"
 #include "formats/stream_text.h"
+#include "imaging/photograph_rows.h"
 #include "retardation/interference_order.h"
 
 namespace mavo {

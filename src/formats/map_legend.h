@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "imaging/vips_image.h"
+#include "imaging/vips_library.h"
 
 namespace mavo {
 

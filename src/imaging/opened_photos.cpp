@@ -5,6 +5,7 @@
 
 #include "imaging/jpeg_check.h"
 #include "imaging/photo_samples.h"
+#include "imaging/photograph_operations.h"
 #include "text/number_text.h"
 #include "retardation/open_field_estimate.h"
 

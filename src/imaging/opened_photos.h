@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "imaging/photo_map.h"
+// For the commands that open photographs: libvips started, their rows read, a map saved.
 #include "imaging/vips_image.h"
 #include "retardation/chart_rows.h"
 #include "retardation/map_answers.h"

@@ -14,7 +14,8 @@
 #include <optional>
 #include <vector>
 
-#include "imaging/vips_image.h"
+#include "imaging/photograph.h"
+#include "imaging/vips_library.h"
 #include "retardation/field_pixel.h"
 #include "retardation/map_answers.h"
 #include "retardation/map_statistics.h"

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "colorimetry/colour_difference.h"
+#include "imaging/photograph_rows.h"
 #include "retardation/exposure.h"
 #include "retardation/pixel_calibration.h"
 

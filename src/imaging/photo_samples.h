@@ -2,7 +2,7 @@
 // (the open field's light): the colours of some 65 thousand pixels, read top to bottom.
 #pragma once
 
-#include "imaging/vips_image.h"
+#include "imaging/photograph.h"
 #include "retardation/open_field_estimate.h"
 #include "retardation/pixel_calibration.h"
 

@@ -8,6 +8,9 @@
 
 namespace mavo {
 
+// The lane the next thread to count takes, in turn (thread_counts.cpp).
+extern std::atomic<std::size_t> nextCountLane;
+
 class ThreadCounts {
 public:
     void add(std::size_t amount) {
@@ -29,8 +32,8 @@ private:
     // Each thread's lane, handed out in turn as threads first add (two threads may share one, and
     // still count right).
     static std::size_t lane() {
-        static std::atomic<std::size_t> next{0};
-        thread_local const std::size_t mine = next.fetch_add(1, std::memory_order_relaxed) % kLanes;
+        thread_local const std::size_t mine =
+            nextCountLane.fetch_add(1, std::memory_order_relaxed) % kLanes;
         return mine;
     }
     std::array<Lane, kLanes> counts_;

@@ -47,6 +47,10 @@ std::string waitForCanvasEqualTo(Display* display, Window canvas, const Image& i
     return waitForCanvas(display, canvas, image.width, image.height, difference, seconds);
 }
 
+// How long a chart may take to reach the screen before the test gives up: far longer than it takes
+// on any machine, loaded ones included.
+constexpr double kPaintedWithin = 120;
+
 TEST(ChartExport, PngIsTheCanvasOfTheRealProgramPixelForPixel) {
     const struct {
         const char* option;  // mavo-chart's name of the illuminant
@@ -66,11 +70,14 @@ TEST(ChartExport, PngIsTheCanvasOfTheRealProgramPixelForPixel) {
 
         MavoProcess mavo(server);
         ASSERT_NE(mavo.setupShell(), 0u);
-        click(mavo.display(), mavo.toggle(illuminant.toggle));
+        // OK once the toggle shows itself set, as a user presses it: on a loaded machine a click
+        // still on its way would give the chart of the choice before. Each wait ends when the
+        // window shows what it waits for; its bound only ends a run that never gets there.
+        ASSERT_TRUE(mavo.chooseToggle(illuminant.toggle));
         ASSERT_NE(mavo.pressOk(), 0u);
-        ASSERT_EQ(waitForChartColumn(mavo.display(), mavo.canvas(), expectedChartColumn(illuminant.code), 10), "");
+        ASSERT_EQ(waitForChartColumn(mavo.display(), mavo.canvas(), expectedChartColumn(illuminant.code), kPaintedWithin), "");
         mavo.moveChartAside();
-        EXPECT_EQ(waitForCanvasEqualTo(mavo.display(), mavo.canvas(), image, 10), "");
+        EXPECT_EQ(waitForCanvasEqualTo(mavo.display(), mavo.canvas(), image, kPaintedWithin), "");
     }
 }
 

@@ -9,7 +9,6 @@
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -286,23 +285,6 @@ TEST(ChartFiles, FifoIsWrittenForItsReaderAndStaysAFifo) {
     EXPECT_EQ(entries(folder.path()), std::vector<std::string>{"chart.csv"});
 }
 
-// Starts mavo-chart with standard output on `descriptor` (closed if -1) and standard error in a
-// file; returns its status and standard error.
-ProgramRun runWithStandardOutput(const std::vector<std::string>& arguments, int descriptor) {
-    TempDir folder;
-    const std::string errorsPath = folder.path() + "/stderr";
-    SpawnOptions spawn;
-    spawn.argv = chart(arguments);
-    spawn.standardError = errorsPath;
-    spawn.standardOutputFd = descriptor;
-    spawn.closeStandardOutput = descriptor < 0;
-    const pid_t pid = spawnProcess(spawn);
-    int raw = 0;
-    waitpid(pid, &raw, 0);
-    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-    return {status, "", readFile(errorsPath)};
-}
-
 TEST(ChartFiles, EveryOutputToAFailingStandardOutputEndsWithOneLineAndStatusTwo) {
     const std::vector<std::vector<std::string>> commands = {
         {"--output", "-"}, {"lookup", "#d4a05a"}, {"--help"}};
@@ -328,7 +310,7 @@ TEST(ChartFiles, EveryOutputToAFailingStandardOutputEndsWithOneLineAndStatusTwo)
         for (const auto& command : commands) {
             SCOPED_TRACE(std::string(sink.what) + ", " + command[0]);
             const int descriptor = sink.open();
-            const ProgramRun result = runWithStandardOutput(command, descriptor);
+            const ProgramRun result = runWithStandardOutput(chart(command), descriptor);
             if (descriptor >= 0) {
                 close(descriptor);
             }

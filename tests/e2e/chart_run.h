@@ -18,10 +18,15 @@ namespace mavo::testing {
 
 using ChartRun = ProgramRun;
 
-inline ChartRun runChart(const std::vector<std::string>& arguments) {
+// mavo-chart's argv for `arguments`.
+inline std::vector<std::string> chartArgv(const std::vector<std::string>& arguments) {
     std::vector<std::string> argv = {MAVO_CHART_BINARY};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return runProgram(argv);
+    return argv;
+}
+
+inline ChartRun runChart(const std::vector<std::string>& arguments) {
+    return runProgram(chartArgv(arguments));
 }
 
 // Whether `text` is a number of type Number (double, or float for the map's fields) written as

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -241,25 +240,6 @@ TEST(DamagedPhoto, ATruncatedImageIsRefusedEveryTime) {
     }
 }
 
-// Starts mavo-chart with standard output on `descriptor` (closed if -1); its status and
-// standard error.
-ProgramRun runWithStandardOutput(const std::vector<std::string>& arguments, int descriptor,
-                                 const std::string& folder) {
-    SpawnOptions spawn;
-    spawn.argv = {MAVO_CHART_BINARY};
-    spawn.argv.insert(spawn.argv.end(), arguments.begin(), arguments.end());
-    spawn.standardError = folder + "/stderr";
-    spawn.standardOutputFd = descriptor;
-    spawn.closeStandardOutput = descriptor < 0;
-    const pid_t pid = spawnProcess(spawn);
-    int raw = 0;
-    waitpid(pid, &raw, 0);
-    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-    const std::string errors = readFile(folder + "/stderr");
-    std::remove((folder + "/stderr").c_str());
-    return {status, "", errors};
-}
-
 // The summary is told before any file takes its place: when it cannot be, nothing has changed.
 TEST(DamagedPhoto, ASummaryThatCannotBeWrittenLeavesTheOldFiles) {
     TempDir dir;
@@ -277,7 +257,7 @@ TEST(DamagedPhoto, ASummaryThatCannotBeWrittenLeavesTheOldFiles) {
         for (const bool closed : {false, true}) {
             SCOPED_TRACE(command[0] + (closed ? ", standard output closed" : ", to /dev/full"));
             const int descriptor = closed ? -1 : ::open("/dev/full", O_WRONLY | O_CLOEXEC);
-            const ProgramRun run = runWithStandardOutput(command, descriptor, dir.path());
+            const ProgramRun run = runWithStandardOutput(chartArgv(command), descriptor);
             if (descriptor >= 0) {
                 close(descriptor);
             }

@@ -6,10 +6,8 @@
 
 #include <X11/Xutil.h>
 
-#include <chrono>
 #include <iostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "colorimetry/illuminant_choices.h"
@@ -78,17 +76,6 @@ int takeExposes(Display* display, Window window) {
     return count;
 }
 
-// The toggle's indicator is drawn in the select colour (yellow) once it is set.
-bool waitForToggleSet(Display* display, Window toggle) {
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        if (windowPixels(display, toggle).contains(0xffff00)) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
 TEST(LongSession, TwoHundredChartsThroughEveryIlluminantCoveredAndDismissed) {
     XServer server({"1600x1300x24", true});
     MavoProcess mavo(server);
@@ -113,11 +100,11 @@ TEST(LongSession, TwoHundredChartsThroughEveryIlluminantCoveredAndDismissed) {
         // A click can be lost on a loaded machine before it reaches mavo; a user clicks again.
         // A program that stopped handling input would not show the toggle set either time.
         click(display, mavo.toggle(illuminant.toggle));
-        if (!waitForToggleSet(display, mavo.toggle(illuminant.toggle))) {
+        if (!waitForToggleSet(display, mavo.toggle(illuminant.toggle), 10)) {
             std::cout << "press " << press << ": " << illuminant.toggle
                       << " did not show as set; clicking it again\n";
             click(display, mavo.toggle(illuminant.toggle));
-            ASSERT_TRUE(waitForToggleSet(display, mavo.toggle(illuminant.toggle)))
+            ASSERT_TRUE(waitForToggleSet(display, mavo.toggle(illuminant.toggle), 10))
                 << "press " << press << ": " << illuminant.toggle << " never showed as set";
         }
         if (shown) {

@@ -8,11 +8,11 @@
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -240,12 +240,12 @@ WatchedRun runWatched(const std::vector<std::string>& arguments,
             run.errors.append(buffer, static_cast<std::size_t>(got));
         }
     };
-    for (int raw = 0;;) {
+    for (;;) {
         pollfd watched{readEnd, POLLIN, 0};
         ::poll(&watched, 1, 50);
         drain();
-        if (::waitpid(pid, &raw, WNOHANG) == pid) {
-            run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+        if (const std::optional<int> status = endedStatus(pid)) {
+            run.status = *status;
             break;
         }
     }

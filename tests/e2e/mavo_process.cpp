@@ -54,6 +54,16 @@ Window MavoProcess::toggle(const std::string& name) const {
     return descendant(server_.display(), setupShell_, {0, kSrcFrame, 1, index});
 }
 
+bool MavoProcess::chooseToggle(const std::string& name) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        click(server_.display(), toggle(name));
+        if (waitForToggleSet(server_.display(), toggle(name), 20)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 Window MavoProcess::pressOk() {
     click(server_.display(), setupChild(kSetupOk));
     if (chartShell_ == 0) {
@@ -98,6 +108,19 @@ std::vector<uint32_t> expectedChartColumn(int illuminantCode) {
                                                   static_cast<uint32_t>(shown.green) << 8 | shown.blue);
     }
     return column;
+}
+
+bool waitForToggleSet(Display* display, Window toggle, double seconds) {
+    constexpr uint32_t kSelectColour = 0xffff00;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    do {
+        if (windowPixels(display, toggle).contains(kSelectColour)) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
 }
 
 std::string waitForCanvas(Display* display, Window canvas, int width, int height,

@@ -57,6 +57,10 @@ public:
     Window setupShell() const { return setupShell_; }
     Window setupChild(SetupChild child) const;
     Window toggle(const std::string& name) const;
+    // Clicks the toggle `name` and waits until it shows itself set, as a user does before pressing
+    // OK. A click can be lost on its way on a loaded machine; a user clicks again, and so does this,
+    // once. False if the toggle never showed set.
+    bool chooseToggle(const std::string& name);
 
     // Clicks OK and waits for the chart dialog to be shown; returns its shell window (0 if not).
     Window pressOk();
@@ -73,6 +77,10 @@ private:
     Window setupShell_ = 0;
     Window chartShell_ = 0;
 };
+
+// True once `toggle` shows itself set, its indicator drawn in the select colour (yellow); false if
+// it has not within `seconds`.
+bool waitForToggleSet(Display* display, Window toggle, double seconds);
 
 // The 0xRRGGBB colour a 24-bit TrueColor screen shows for each canvas row (y = 20..1019) at a
 // column that no vertical line or notice cell touches, when the chart of `illuminantCode` is

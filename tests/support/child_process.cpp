@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -152,6 +153,24 @@ pid_t spawnProcess(const SpawnOptions& options) {
     return pid;
 }
 
+int waitForStatus(pid_t pid) {
+    int raw = 0;
+    while (waitpid(pid, &raw, 0) != pid) {
+        if (errno != EINTR) {
+            throw std::runtime_error("cannot wait for process " + std::to_string(pid));
+        }
+    }
+    return decodeStatus(raw);
+}
+
+std::optional<int> endedStatus(pid_t pid) {
+    int raw = 0;
+    if (waitpid(pid, &raw, WNOHANG) == pid) {
+        return decodeStatus(raw);
+    }
+    return std::nullopt;
+}
+
 ChildProcess::ChildProcess(const std::vector<std::string>& argv,
                            const std::vector<std::string>& environment) {
     char pattern[] = "/tmp/mavo-child-XXXXXX";
@@ -188,13 +207,23 @@ ProgramRun runProgram(const std::vector<std::string>& argv,
     return run;
 }
 
+ProgramRun runWithStandardOutput(const std::vector<std::string>& argv, int descriptor) {
+    const TempDir folder;
+    SpawnOptions options;
+    options.argv = argv;
+    options.standardError = folder.path() + "/stderr";
+    options.standardOutputFd = descriptor;
+    options.closeStandardOutput = descriptor < 0;
+    const int status = waitForStatus(spawnProcess(options));
+    return {status, "", readFile(options.standardError)};
+}
+
 std::optional<int> ChildProcess::waitForExit(double seconds) {
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!status_) {
-        int raw = 0;
-        if (waitpid(pid_, &raw, WNOHANG) == pid_) {
-            status_ = decodeStatus(raw);
+        status_ = endedStatus(pid_);
+        if (status_) {
             break;
         }
         if (std::chrono::steady_clock::now() >= deadline) {

@@ -37,6 +37,12 @@ struct SpawnOptions {
 // is safe while other threads of the test run) and returns its process id. Throws if it cannot.
 pid_t spawnProcess(const SpawnOptions& options);
 
+// The exit status of a program that spawnProcess started, once it has ended: waitForStatus waits
+// for its end, endedStatus gives none while it runs. A death by signal gives 128 + the signal
+// number.
+int waitForStatus(pid_t pid);
+std::optional<int> endedStatus(pid_t pid);
+
 class ChildProcess {
 public:
     // Starts argv[0] (a path) with extra environment entries ("NAME=value") over the test's own.
@@ -75,6 +81,10 @@ struct ProgramRun {
 // Runs argv[0] (a path) with extra environment entries and waits up to `seconds` for its end.
 ProgramRun runProgram(const std::vector<std::string>& argv,
                       const std::vector<std::string>& environment = {}, double seconds = 120);
+
+// Runs argv[0] (a path) to its end with standard output on `descriptor`, one of the test's (closed,
+// as `>&-` in a shell leaves it, if -1): its exit status and standard error.
+ProgramRun runWithStandardOutput(const std::vector<std::string>& argv, int descriptor);
 
 // The path of a fresh temporary directory, removed by the destructor.
 class TempDir {

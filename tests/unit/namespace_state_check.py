@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """Process-wide state lives in src/mavo only, where the desktop program keeps its tables and handles
 (mavo/chart_state.h). Every other folder of src/ holds values: a variable at namespace scope there is
-const or constexpr. Reads every .h and .cpp of src/ outside src/mavo and fails, naming the file and
-line, on a namespace-scope variable (or extern declaration) that can be written.
+const or constexpr, and so is a function's own static (which every thread that calls the function
+shares). Reads every .h and .cpp of src/ outside src/mavo and fails, naming the file and line, on a
+namespace-scope variable (or extern declaration) or a function's static that can be written. A
+thread's own (thread_local) variable inside a function is no shared state.
 
-The one exception is named below: a signal handler reaches only what has static storage.
+The exceptions are named below, each with its reason: a callback of C's, a signal handler's among
+them, reaches only what has static storage.
 
 Usage: namespace_state_check.py SRC_DIR
 """
@@ -24,6 +27,12 @@ ALLOWED = {
     ("output/temporary_file.cpp", "outputPlaced"),
     ("output/temporary_file.cpp", "slotsLock"),
     ("output/temporary_file.cpp", "signalsTaken"),
+    # GLib's log handler, called on whichever thread of libvips' warned, keeps the warning for the
+    # thread that reports the failure: under its lock.
+    ("imaging/vips_library.cpp", "lastWarning"),
+    # The lanes of a count are handed out to threads in turn, by one atomic counter.
+    ("retardation/thread_counts.h", "nextCountLane"),
+    ("retardation/thread_counts.cpp", "nextCountLane"),
 }
 
 NOT_VARIABLES = re.compile(
@@ -137,12 +146,13 @@ def declared_name(statement):
     return names[-1] if names else "?"
 
 
-def namespace_statements(text):
-    """(offset, statement) for each statement at namespace scope: outside functions and classes."""
-    statements = []
-    start = 0
-    i = 0
-    while i < len(text):
+def scan(text, begin, end):
+    """(statements, bodies) of the scope text[begin:end]: (offset, statement) for each statement
+    at that scope, and (kind, start, end) for each function or class body directly in it."""
+    statements, bodies = [], []
+    start = begin
+    i = begin
+    while i < end:
         c = text[i]
         if c == ";":
             statements.append((start, text[start:i]))
@@ -160,7 +170,11 @@ def namespace_statements(text):
                 i = skip_braces(text, i)  # an initialiser; the statement goes on to its ';'
                 continue
             else:
-                i = skip_braces(text, i)  # a function or class body
+                close = skip_braces(text, i)
+                kind = "class" if re.match(r"^(template\b.*)?(struct|class|union)\b", before) else (
+                    "enum" if re.match(r"^enum\b", before) else "function")
+                bodies.append((kind, i + 1, close - 1))
+                i = close
                 while i < len(text) and text[i] in " \t\n":
                     i += 1
                 if i < len(text) and text[i] == ";":
@@ -170,7 +184,73 @@ def namespace_statements(text):
         elif c == "}":
             start = i + 1  # the end of a namespace
         i += 1
-    return statements
+    return statements, bodies
+
+
+def namespace_statements(text):
+    """(offset, statement) for each statement at namespace scope: outside functions and classes."""
+    return scan(text, 0, len(text))[0]
+
+
+def function_bodies(text):
+    """(start, end) of every function body, members' bodies inside classes among them."""
+    found = []
+    pending = [body for body in scan(text, 0, len(text))[1]]
+    while pending:
+        kind, start, end = pending.pop()
+        if kind == "function":
+            found.append((start, end))
+        elif kind == "class":
+            pending.extend(scan(text, start, end)[1])
+    return sorted(found)
+
+
+def statement_end(text, i, end):
+    """Index of the ';' that ends the statement starting at text[i], outside brackets."""
+    depth = 0
+    while i < end:
+        if text[i] in "({[":
+            depth += 1
+        elif text[i] in ")}]":
+            depth -= 1
+        elif text[i] == ";" and depth == 0:
+            return i
+        i += 1
+    return end
+
+
+def local_statics(text):
+    """(offset, statement) for each static variable declared inside a function body (a lambda's
+    among them). Each thread's own (thread_local) is no shared state and is left out."""
+    found = []
+    for start, end in function_bodies(text):
+        for match in re.finditer(r"\bstatic\b", text[start:end]):
+            at = start + match.start()
+            before = text[start:at].rstrip()
+            if before and before[-1] not in ";{}:)":
+                continue  # not the first word of a statement
+            statement = text[at:statement_end(text, at, end)]
+            if "thread_local" in WORD.findall(statement.split("=", 1)[0]):
+                continue
+            found.append((at, statement))
+    return found
+
+
+def is_mutable_local(statement):
+    """is_mutable for a block-scope static: there a static cannot declare a function, so a
+    parenthesised list after the name is its initialiser."""
+    s = " ".join(statement.split())
+    cut = len(s)
+    depth = 0
+    for k, c in enumerate(s):
+        if c == "<":
+            depth += 1
+        elif c == ">" and depth > 0:
+            depth -= 1
+        elif depth == 0 and (c in "={" or (c == "(" and not re.match(r"\(\s*\*", s[k:]))):
+            cut = k
+            break
+    return is_mutable(s[:cut])
 
 
 def main():
@@ -183,9 +263,11 @@ def main():
         if relative.split("/", 1)[0] == STATE_FOLDER:
             continue
         text = strip(path.read_text(encoding="utf-8"))
-        for offset, statement in namespace_statements(text):
-            if not is_mutable(statement):
-                continue
+        writable = [(offset, statement) for offset, statement in namespace_statements(text)
+                    if is_mutable(statement)]
+        writable += [(offset, statement) for offset, statement in local_statics(text)
+                     if is_mutable_local(statement)]
+        for offset, statement in sorted(writable):
             name = declared_name(statement)
             if (relative, name) in ALLOWED:
                 continue
@@ -196,7 +278,8 @@ def main():
         print(fault)
     if faults:
         return 1
-    print(f"no writable variable at namespace scope outside src/{STATE_FOLDER}")
+    print("no writable variable at namespace scope or static in a function outside "
+          f"src/{STATE_FOLDER}")
     return 0
 
 

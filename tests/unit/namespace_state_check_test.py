@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The state check itself, on small source trees made in a temporary directory: it must find a
-writable variable wherever it stands, after a const member function's body as before one, and
-pass what is no state (constants, a thread's room reached through a function).
+writable variable wherever it stands, after a const member function's body as before one, and a
+function's own writable static, and pass what is no state (constants, a function's constant
+tables, a thread's room reached through a function).
 
 Usage: namespace_state_check_test.py CHECK_SCRIPT
 """
@@ -23,6 +24,19 @@ CASES = [
      "constexpr int kSizes[] = {1, 2};\nconst Table kTable{3};\n", None),
     ("a thread's room reached through a function",
      "Room& room() {\n    thread_local Room kept;\n    return kept;\n}\n", None),
+    ("a function's own static, shared by every thread that calls it",
+     "std::string& lastWarning() {\n    static std::string kept;\n    return kept;\n}\n", "kept"),
+    ("a static in a member function defined in its class",
+     "struct Lanes {\n    static int next() {\n        static std::atomic<int> count{0};\n"
+     "        return count++;\n    }\n};\n", "count"),
+    ("a static made by a constructor call, in a lambda",
+     "void draw() {\n    auto once = [] {\n        static Table table(3);\n    };\n    once();\n}\n",
+     "table"),
+    ("a function's constant tables",
+     "double level(int i) {\n    static const double kTable[] = {1, 2};\n"
+     "    static constexpr int kSize = 2;\n    static const std::array<double, 2> linear = [] {\n"
+     "        return std::array<double, 2>{};\n    }();\n    return kTable[i % kSize] + linear[0];\n}\n",
+     None),
 ]
 
 
