@@ -176,7 +176,7 @@ int runMichelLevy(const std::vector<std::string>& words) {
                          "(see mavo-chart michel-levy --help)");
     }
     warnOfUnknownBirefringence(chart.marks);
-    chart.illuminantCode = values.light.illuminantCode;
+    chart.illuminant = illuminantOf(values.light);
     chart.observerCode = values.light.observerCode;
     chart.colours = values.light.coloursOr(ColourMode::srgb);
     requireChartDispersion(values.optics);
@@ -185,7 +185,7 @@ int runMichelLevy(const std::vector<std::string>& words) {
         chart.optics = opticsText(optics.microscope, values.optics.dispersionName);
     }
     const std::vector<ChartRow> rows =
-        computeChartRows(chart.colours, chart.illuminantCode, chart.observerCode, optics);
+        computeChartRows(chart.colours, chart.illuminant, chart.observerCode, optics);
     std::string missing;
     {
         const FontCachesRelease release;
