@@ -61,8 +61,9 @@ int illuminantCodeOf(const std::string& name) {
     if (choice == nullptr) {
         const std::string advice = lampAdvice(name);
         throw UsageError("unknown illuminant " + quotedArgument(name) +
-                         (advice.empty() ? ": use " + illuminantShortNameList() + ", or " +
-                                               ledShortNameList()
+                         (advice.empty() ? ": use " + illuminantShortNameList() + ", or an LED, " +
+                                               ledIlluminantChoices.front().shortName + " ... " +
+                                               ledIlluminantChoices.back().shortName
                                          : advice));
     }
     return choice->code;

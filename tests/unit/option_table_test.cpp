@@ -148,6 +148,7 @@ TEST(OptionTable, RefusesWhatItCannotDoWithAReason) {
         {{"--illuminant", "c"}, "unknown illuminant 'c'"},
         {{"--illuminant", "led"}, "did you mean one of the CIE's typical LEDs, led-b1, led-b2"},
         {{"--illuminant", "led-b6"}, "unknown illuminant 'led-b6': use eew, d32"},
+        {{"--illuminant", "led-b0"}, "d95 or a, or an LED, led-b1 ... led-v2"},
         {{"--lamp", "a.csv", "--illuminant", "d65"},
          "--illuminant and --lamp both give the light: give one"},
         {{"--illuminant", "LED-B1", "--lamp=a.csv"},
