@@ -131,6 +131,31 @@ TEST(Lamps, LookupNamesTheLedOrTheLamp) {
     }
 }
 
+// The Michel-Lévy chart's caption names its light: an LED as the CIE writes it, a lamp by its
+// file's name.
+TEST(Lamps, TheMichelLevyCaptionNamesTheLedOrTheLamp) {
+    TempDir dir;
+    const std::string lamp = dir.write("halogen.csv", lampFromTable("d65_5nm.csv", 1));
+    const std::string pdf = dir.path() + "/chart.pdf";
+    const struct {
+        std::vector<std::string> light;
+        const char* caption;
+    } cases[] = {
+        {{"--illuminant", "led-bh1"}, "Illuminant LED-BH1, 2-degree observer, "},
+        {{"--lamp", lamp}, "Lamp halogen.csv, 2-degree observer, "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        std::vector<std::string> arguments = {"michel-levy", "--output", pdf};
+        arguments.insert(arguments.end(), c.light.begin(), c.light.end());
+        const ChartRun chart = runChart(arguments);
+        ASSERT_EQ(chart.status, 0) << chart.errors;
+        const ProgramRun text = runProgram({"/usr/bin/pdftotext", "-enc", "UTF-8", pdf, "-"});
+        ASSERT_EQ(text.status, 0) << text.errors;
+        EXPECT_NE(text.output.find(c.caption), std::string::npos) << text.output;
+    }
+}
+
 bool exists(const std::string& path) {
     std::error_code error;
     return fs::exists(fs::symlink_status(path, error));
