@@ -101,6 +101,19 @@ Illuminant illuminantOf(const Light& light) {
     return light.lamp ? readLampFile(*light.lamp) : illuminantOfCode(light.illuminantCode);
 }
 
+std::vector<NamedFile> lightFiles(const Light& light) {
+    if (light.lamp) {
+        return {{"the --lamp file", *light.lamp}};
+    }
+    return {};
+}
+
+void refuseOutputOverLight(const std::string& output, const Light& light) {
+    if (!output.empty() && output != "-") {
+        refuseClashingFiles({{"--output", output}}, lightFiles(light));
+    }
+}
+
 std::string illuminantNameOf(const Light& light) {
     return light.lamp ? "lamp " + fileNameOf(*light.lamp) : illuminantShortName(light.illuminantCode);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/clashing_files.h"
 #include "cli/option_table.h"
 #include "colorimetry/illuminant_choices.h"
 #include "retardation/chart_rows.h"
@@ -68,6 +69,11 @@ Light withLamp(Light light, const std::string& path);
 Illuminant illuminantOf(const Light& light);
 // The light's name for a reader: "d68", "led-b1", or "lamp halogen.csv" by the lamp's file.
 std::string illuminantNameOf(const Light& light);
+// The files the light is read from, for refuseClashingFiles: the --lamp file, or none.
+std::vector<NamedFile> lightFiles(const Light& light);
+// Refuses an --output (not "-") that would replace a file the light is read from. Throws
+// UsageError.
+void refuseOutputOverLight(const std::string& output, const Light& light);
 int observerCodeOf(const std::string& degrees);
 ColourMode colourModeOf(const std::string& name);
 LookupLimits withOrders(LookupLimits limits, const std::string& text);

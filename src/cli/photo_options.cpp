@@ -187,8 +187,8 @@ std::vector<NamedFile> inputFiles(const std::vector<std::string>& imagePaths,
     if (values.camera) {
         inputs.push_back({"the --camera file", *values.camera});
     }
-    if (values.light.lamp) {
-        inputs.push_back({"the --lamp file", *values.light.lamp});
+    for (const NamedFile& light : lightFiles(values.light)) {
+        inputs.push_back(light);
     }
     return inputs;
 }

@@ -106,6 +106,7 @@ int runChart(const std::vector<std::string>& words) {
             "(see mavo-chart --help)");
     }
     requireChartDispersion(values.optics);
+    refuseOutputOverLight(values.output, values.light);
     const std::vector<ChartRow> rows =
         computeChartRows(values.light.coloursOr(ColourMode::chart), illuminantOf(values.light),
                          values.light.observerCode, values.optics.optics);

@@ -175,6 +175,7 @@ int runMichelLevy(const std::vector<std::string>& words) {
         throw UsageError("say where the chart goes: --output FILE.pdf, FILE.svg or FILE.png "
                          "(see mavo-chart michel-levy --help)");
     }
+    refuseOutputOverLight(values.output, values.light);
     warnOfUnknownBirefringence(chart.marks);
     chart.illuminant = illuminantOf(values.light);
     chart.observerCode = values.light.observerCode;

@@ -252,7 +252,7 @@ TEST(Lamps, AFileThatIsNoLampIsRefusedInOneLine) {
     }
 }
 
-// The lamp's file is an input: map and profile never write over it.
+// The lamp's file is an input: no command writes over it.
 TEST(Lamps, NoOutputReplacesTheLampsFile) {
     TempDir dir;
     const std::string d = dir.path() + "/";
@@ -268,7 +268,13 @@ TEST(Lamps, NoOutputReplacesTheLampsFile) {
          {"map", d + "s0.png", "--lamp", lamp, "--output", d + "map.tif", "--histogram", lamp}},
         {"the profile", {"profile", d + "s0.png", "--lamp", lamp, "--from", "1,1", "--to", "60,1",
                          "--output", lamp}},
+        {"the chart", {"--lamp", lamp, "--output", lamp}},
+        {"the chart through a link", {"--lamp", lamp, "--output", d + "link.csv"}},
+        {"the Michel-Levy chart through a link",
+         {"michel-levy", "--lamp", lamp, "--output", d + "link.svg"}},
     };
+    fs::create_symlink(lamp, d + "link.csv");
+    fs::create_symlink(lamp, d + "link.svg");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         expectRefusal(runChart(c.arguments), "is the --lamp file");
