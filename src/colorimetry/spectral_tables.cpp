@@ -68,6 +68,9 @@ SpectralTable atD65Luminance(const SpectralTable& power) {
     SpectralTable scaled{};
     for (int j = 0; j < kWavelengthSamples; ++j) {
         scaled[j] = power[j] * scale;
+        if (!std::isfinite(scaled[j])) {
+            throw std::invalid_argument("a lamp far brighter where the eye sees nothing");
+        }
     }
     return scaled;
 }

@@ -80,7 +80,8 @@ double whiteLuminance(const SpectralTable& power);
 
 // A relative power (any scale) scaled so that its white has the luminance of D65's: a lamp's chart
 // is then computed at the level of the built-in illuminants', whatever scale its table came in.
-// Throws std::invalid_argument for a power without luminance (none between 380 and 780 nm).
+// Throws std::invalid_argument for a power without luminance (none between 380 and 780 nm), or
+// with so little beside its power where ȳ is 0 that the scale would take that beyond a double.
 SpectralTable atD65Luminance(const SpectralTable& power);
 
 }  // namespace mavo

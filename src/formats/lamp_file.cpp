@@ -109,7 +109,12 @@ Illuminant readLampFile(const std::string& path) {
         throw std::runtime_error("lamp file '" + path +
                                  "' gives no light that the eye sees between 380 and 780 nm");
     }
-    return lampIlluminant(power, fileNameOf(path));
+    try {
+        return lampIlluminant(power, fileNameOf(path));
+    } catch (const std::invalid_argument&) {
+        throw std::runtime_error("lamp file '" + path + "' gives far too little light that the "
+                                 "eye sees beside the light it does not see");
+    }
 }
 
 }  // namespace mavo

@@ -236,6 +236,9 @@ TEST(Lamps, AFileThatIsNoLampIsRefusedInOneLine) {
          "gives no light that the eye sees between 380 and 780 nm"},
         {"light only in the infrared", "wavelength_nm,power\n800,1\n1000,1\n", "",
          "gives no light that the eye sees between 380 and 780 nm"},
+        {"visible light lost beside the invisible",
+         "wavelength_nm,power\n380,1e29\n385,0\n550,1e-300\n560,0\n", "",
+         "gives far too little light that the eye sees beside the light it does not see"},
         {"an endless device", nullptr, "/dev/zero", "larger than 1024 KiB"},
         {"no such file", nullptr, dir.path() + "/missing.csv", "missing.csv"},
     };
