@@ -7,6 +7,8 @@
 
 #include "cli/usage_error.h"
 #include "colorimetry/observer_choices.h"
+#include "formats/lamp_file.h"
+#include "text/file_name.h"
 #include "text/message_text.h"
 #include "text/number_text.h"
 
@@ -36,9 +38,8 @@ std::string lowerCase(std::string text) {
 }
 
 // What to say to a lamp named by its kind rather than by an illuminant; "" for another word.
-// A tungsten-halogen lamp is a glowing filament, the light CIE A defines. mavo-chart has no LED
-// spectrum: a white LED is nearest the daylight of its colour temperature, and a cool-white one,
-// the usual microscope LED, that of D65.
+// A tungsten-halogen lamp is a glowing filament, the light CIE A defines. A white LED is one of
+// the CIE's typical LEDs, or the lamp's own table when its maker gives one.
 std::string lampAdvice(const std::string& name) {
     const std::string kind = lowerCase(name);
     if (kind == "halogen" || kind == "tungsten" || kind == "tungsten-halogen" ||
@@ -46,8 +47,9 @@ std::string lampAdvice(const std::string& name) {
         return ": a tungsten-halogen lamp is CIE A, so use --illuminant a";
     }
     if (kind == "led" || kind == "white-led") {
-        return ": mavo-chart has no LED illuminant; use the daylight nearest the LED's colour "
-               "temperature, d65 for a cool white (6500 K) or d50 for 5000 K";
+        return ": did you mean one of the CIE's typical LEDs, " + ledShortNameList() +
+               " (led-b1 a warm white of about 2700 K to led-b5 a cool white of about 6600 K)? "
+               "Or give the lamp's own spectrum with --lamp FILE.csv";
     }
     return "";
 }
@@ -59,9 +61,61 @@ int illuminantCodeOf(const std::string& name) {
     if (choice == nullptr) {
         const std::string advice = lampAdvice(name);
         throw UsageError("unknown illuminant " + quotedArgument(name) +
-                         (advice.empty() ? ": use " + illuminantShortNameList() : advice));
+                         (advice.empty() ? ": use " + illuminantShortNameList() + ", or an LED, " +
+                                               ledIlluminantChoices.front().shortName + " ... " +
+                                               ledIlluminantChoices.back().shortName
+                                         : advice));
     }
     return choice->code;
+}
+
+namespace {
+
+[[noreturn]] void refuseBothLights() {
+    throw UsageError("--illuminant and --lamp both give the light: give one");
+}
+
+}  // namespace
+
+Light withIlluminant(Light light, const std::string& name) {
+    if (light.lamp) {
+        refuseBothLights();
+    }
+    light.illuminantCode = illuminantCodeOf(name);
+    light.illuminantNamed = true;
+    return light;
+}
+
+Light withLamp(Light light, const std::string& path) {
+    if (light.illuminantNamed) {
+        refuseBothLights();
+    }
+    if (path.empty()) {
+        throw UsageError("--lamp needs the lamp's file, FILE.csv");
+    }
+    light.lamp = path;
+    return light;
+}
+
+Illuminant illuminantOf(const Light& light) {
+    return light.lamp ? readLampFile(*light.lamp) : illuminantOfCode(light.illuminantCode);
+}
+
+std::vector<NamedFile> lightFiles(const Light& light) {
+    if (light.lamp) {
+        return {{"the --lamp file", *light.lamp}};
+    }
+    return {};
+}
+
+void refuseOutputOverLight(const std::string& output, const Light& light) {
+    if (!output.empty() && output != "-") {
+        refuseClashingFiles({{"--output", output}}, lightFiles(light));
+    }
+}
+
+std::string illuminantNameOf(const Light& light) {
+    return light.lamp ? "lamp " + fileNameOf(*light.lamp) : illuminantShortName(light.illuminantCode);
 }
 
 int observerCodeOf(const std::string& degrees) {
@@ -282,7 +336,17 @@ double thicknessOf(const std::string& option, const std::string& text) {
 OptionDescription illuminantDescription() {
     return {"--illuminant", nullptr, OptionKind::value, "NAME",
             illuminantShortNameList() + " (CIE A); default " + defaultIlluminant().shortName +
-                ", as in mavo"};
+                ", as in mavo. Or one of the CIE's typical LED lamps: " + ledShortNameList() +
+                " (phosphor-converted blue from about 2700 K to 6600 K, a hybrid with a red LED, "
+                "red-green-blue, phosphor-converted violet)"};
+}
+
+OptionDescription lampDescription() {
+    return {"--lamp", nullptr, OptionKind::value, "FILE",
+            "the lamp's own spectrum instead of --illuminant: a CSV file with the header "
+            "wavelength_nm,power (rising wavelengths, relative power of at least 0 in any unit, "
+            "straight lines between the rows, none outside them), scaled to the luminance of "
+            "D65"};
 }
 
 OptionDescription observerDescription() {

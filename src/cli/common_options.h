@@ -1,5 +1,5 @@
-// The options that several commands share, declared once: the light (--illuminant, --observer,
-// --colours), the optics of the microscope (--polars, --azimuth, --plate, --dispersion) and the
+// The options that several commands share, declared once: the light (--illuminant or --lamp,
+// --observer, --colours), the optics of the microscope (--polars, --azimuth, --plate, --dispersion) and the
 // limits of an answer (--orders, --range), with the readers of their values. A command's values
 // hold a `light` member (an `optics` member for the optics, a `limits` member for the limits) and
 // add these options to its table.
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/clashing_files.h"
 #include "cli/option_table.h"
 #include "colorimetry/illuminant_choices.h"
 #include "retardation/chart_rows.h"
@@ -20,6 +21,8 @@ namespace mavo {
 // Which light, seen by which observer, in which colours.
 struct Light {
     int illuminantCode = defaultIlluminant().code;  // as mavo starts
+    bool illuminantNamed = false;                   // --illuminant given
+    std::optional<std::string> lamp;                // --lamp: the lamp's file, instead
     int observerCode = 1;                           // CIE 1931 2°
     std::optional<ColourMode> colours;              // the command's default when not given
 
@@ -57,6 +60,20 @@ void requirePlatePair(const OpticsChoice& choice, const std::string& seen);
 // birefringence there. Throws UsageError.
 void requireChartDispersion(const OpticsChoice& choice);
 int illuminantCodeOf(const std::string& name);
+// The light with --illuminant `name`, or with --lamp `path`: the two are refused together.
+// Throw UsageError.
+Light withIlluminant(Light light, const std::string& name);
+Light withLamp(Light light, const std::string& path);
+// The illuminant the light's charts are computed under: the named one, or the lamp read from its
+// file (std::runtime_error with one line for a file that is no lamp).
+Illuminant illuminantOf(const Light& light);
+// The light's name for a reader: "d68", "led-b1", or "lamp halogen.csv" by the lamp's file.
+std::string illuminantNameOf(const Light& light);
+// The files the light is read from, for refuseClashingFiles: the --lamp file, or none.
+std::vector<NamedFile> lightFiles(const Light& light);
+// Refuses an --output (not "-") that would replace a file the light is read from. Throws
+// UsageError.
+void refuseOutputOverLight(const std::string& output, const Light& light);
 int observerCodeOf(const std::string& degrees);
 ColourMode colourModeOf(const std::string& name);
 LookupLimits withOrders(LookupLimits limits, const std::string& text);
@@ -74,6 +91,7 @@ double maxBirefringenceOf(const std::string& text);
 
 // The descriptions, for the tables below and for the help of each command.
 OptionDescription illuminantDescription();
+OptionDescription lampDescription();
 OptionDescription observerDescription();
 OptionDescription coloursDescription(ColourMode defaultMode);
 OptionDescription ordersDescription();
@@ -90,7 +108,8 @@ template <class Values>
 std::vector<Option<Values>> lightOptions(ColourMode defaultColours) {
     return {
         {illuminantDescription(),
-         [](Values& v, const std::string& s) { v.light.illuminantCode = illuminantCodeOf(s); }},
+         [](Values& v, const std::string& s) { v.light = withIlluminant(v.light, s); }},
+        {lampDescription(), [](Values& v, const std::string& s) { v.light = withLamp(v.light, s); }},
         {observerDescription(),
          [](Values& v, const std::string& s) { v.light.observerCode = observerCodeOf(s); }},
         {coloursDescription(defaultColours),

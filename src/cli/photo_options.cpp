@@ -206,6 +206,9 @@ std::vector<NamedFile> inputFiles(const std::vector<std::string>& imagePaths,
     if (values.camera) {
         inputs.push_back({"the --camera file", *values.camera});
     }
+    for (const NamedFile& light : lightFiles(values.light)) {
+        inputs.push_back(light);
+    }
     return inputs;
 }
 

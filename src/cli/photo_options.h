@@ -76,7 +76,7 @@ PhotoFiles photoFilesOf(const std::vector<std::string>& imagePaths, const PhotoV
                         const std::optional<std::string>& withPlatePath);
 
 // The inputs of a run, for refuseClashingFiles: the images, the --flat, the --with-plate, the
-// --camera file.
+// --camera file, the --lamp file.
 std::vector<NamedFile> inputFiles(const std::vector<std::string>& imagePaths,
                                   const PhotoValues& values,
                                   const std::optional<std::string>& withPlatePath);

@@ -70,9 +70,9 @@ FaithfulColour FaithfulRenderer::render(const Xyz& sums) const {
     return {xyz, srgb, {eightBitLevel(srgb.r), eightBitLevel(srgb.g), eightBitLevel(srgb.b)}};
 }
 
-FaithfulColour renderTransmission(const SpectralTable& transmission, int illuminantCode,
+FaithfulColour renderTransmission(const SpectralTable& transmission, const Illuminant& illuminant,
                                   int observerCode) {
-    const std::optional<WeightedCmf> weighted = cieWeightedObserver(illuminantCode, observerCode);
+    const std::optional<WeightedCmf> weighted = cieWeightedObserver(illuminant, observerCode);
     if (!weighted) {
         throw std::invalid_argument("no table for this illuminant or observer code");
     }

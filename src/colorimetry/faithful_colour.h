@@ -5,6 +5,7 @@
 #pragma once
 
 #include "colorimetry/display_conversion.h"
+#include "colorimetry/illuminant.h"
 #include "colorimetry/interference.h"
 #include "colorimetry/rgb8.h"
 #include "colorimetry/spectral_tables.h"
@@ -42,7 +43,7 @@ private:
 // The faithful colour of a spectrum that passes `transmission` (one value per wavelength sample,
 // 0..1) of the illuminant's light (its CIE definition, cieIlluminantTable), seen by the observer. Throws std::invalid_argument when
 // either code has no table.
-FaithfulColour renderTransmission(const SpectralTable& transmission, int illuminantCode,
+FaithfulColour renderTransmission(const SpectralTable& transmission, const Illuminant& illuminant,
                                   int observerCode);
 
 }  // namespace mavo

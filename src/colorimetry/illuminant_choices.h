@@ -1,11 +1,15 @@
 // The eleven illuminants the program offers, one row each, in the order the setup dialog lists
-// them. Everything that names an illuminant (the setup toggles and their labels, the selection,
-// mavo-chart's --illuminant, its help and error texts) takes it from here.
+// them, and the CIE's typical LEDs that mavo-chart offers beside them. Everything that names an
+// illuminant (the setup toggles and their labels, the selection, mavo-chart's --illuminant, its
+// help and error texts, the name of a chart's light) takes it from here.
 #pragma once
 
 #include <array>
 #include <string>
 #include <string_view>
+
+#include "colorimetry/illuminant.h"
+#include "colorimetry/spectral_tables.h"
 
 namespace mavo {
 
@@ -44,6 +48,20 @@ constexpr const IlluminantChoice& defaultIlluminant() {
 }
 static_assert(defaultIlluminant().isDefault, "one illuminant is selected at start");
 
+// The CIE's illuminants of typical LED lamps, offered by mavo-chart only (the setup dialog keeps
+// the eleven): no toggle, never the default, in the order of their codes 14 to 22.
+inline constexpr std::array<IlluminantChoice, kLedIlluminantCount> ledIlluminantChoices = {{
+    {nullptr, kFirstLedCode + 0, "led-b1", "LED-B1", false},
+    {nullptr, kFirstLedCode + 1, "led-b2", "LED-B2", false},
+    {nullptr, kFirstLedCode + 2, "led-b3", "LED-B3", false},
+    {nullptr, kFirstLedCode + 3, "led-b4", "LED-B4", false},
+    {nullptr, kFirstLedCode + 4, "led-b5", "LED-B5", false},
+    {nullptr, kFirstLedCode + 5, "led-bh1", "LED-BH1", false},
+    {nullptr, kFirstLedCode + 6, "led-rgb1", "LED-RGB1", false},
+    {nullptr, kFirstLedCode + 7, "led-v1", "LED-V1", false},
+    {nullptr, kFirstLedCode + 8, "led-v2", "LED-V2", false},
+}};
+
 // The offered illuminant with this code, or null: 1 to 13 without 4 and 9.
 constexpr const IlluminantChoice* offeredIlluminant(int code) {
     for (const IlluminantChoice& choice : illuminantChoices) {
@@ -54,13 +72,17 @@ constexpr const IlluminantChoice* offeredIlluminant(int code) {
     return nullptr;
 }
 
-// The offered illuminant with this short name, in any case; null if there is none.
+// The offered illuminant or LED with this short name, in any case; null if there is none.
 const IlluminantChoice* illuminantByShortName(std::string_view name);
 
-// The short name of an illuminant code ("d68"), or "code N" for one that is not offered.
+// The short name of an illuminant code ("d68", "led-b1"), or "code N" for one that is not offered;
+// a lamp's own name.
 std::string illuminantShortName(int code);
+std::string illuminantShortName(const Illuminant& illuminant);
 
 // The short names as a list for a reader: "eew, d32, ... d95 or a".
 std::string illuminantShortNameList();
+// The LEDs' short names the same way: "led-b1, led-b2, ... led-v1 or led-v2".
+std::string ledShortNameList();
 
 }  // namespace mavo

@@ -37,12 +37,12 @@ std::optional<WeightedCmf> weightedIfBoth(const ObserverTable* observer, const S
 
 }  // namespace
 
-std::optional<WeightedCmf> weightedObserver(int illuminantCode, int observerCode) {
-    return weightedIfBoth(observerTable(observerCode), illuminantTable(illuminantCode));
+std::optional<WeightedCmf> weightedObserver(const Illuminant& illuminant, int observerCode) {
+    return weightedIfBoth(observerTable(observerCode), chartTableOf(illuminant));
 }
 
-std::optional<WeightedCmf> cieWeightedObserver(int illuminantCode, int observerCode) {
-    return weightedIfBoth(observerTable(observerCode), cieIlluminantTable(illuminantCode));
+std::optional<WeightedCmf> cieWeightedObserver(const Illuminant& illuminant, int observerCode) {
+    return weightedIfBoth(observerTable(observerCode), cieTableOf(illuminant));
 }
 
 // Transmission between crossed polarisers at retardation R and wavelength λ is sin²(π·R/λ); it is

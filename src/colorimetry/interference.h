@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 
+#include "colorimetry/illuminant.h"
 #include "colorimetry/spectral_tables.h"
 #include "colorimetry/vector3.h"
 
@@ -31,12 +32,12 @@ using TristimulusRows = std::array<Xyz, kRetardationSteps>;
 // Row j of `observer` times power j.
 WeightedCmf weightObserver(const ObserverTable& observer, const SpectralTable& power);
 
-// The weighting for an illuminant and an observer code; nothing when either code has no table.
-std::optional<WeightedCmf> weightedObserver(int illuminantCode, int observerCode);
+// The weighting for an illuminant and an observer code; nothing when either has no table.
+std::optional<WeightedCmf> weightedObserver(const Illuminant& illuminant, int observerCode);
 
 // The same with the CIE definition of the illuminant (cieIlluminantTable), for the colours an eye
 // adapted to it sees.
-std::optional<WeightedCmf> cieWeightedObserver(int illuminantCode, int observerCode);
+std::optional<WeightedCmf> cieWeightedObserver(const Illuminant& illuminant, int observerCode);
 
 // The share of each wavelength's light that a plate of the given retardation passes between
 // crossed polarisers.

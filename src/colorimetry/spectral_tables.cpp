@@ -1,6 +1,9 @@
-// Lookups from observer and illuminant codes to the constant spectral tables.
+// Lookups from observer and illuminant codes to the constant spectral tables, and a lamp's scale.
 
 #include "colorimetry/spectral_tables.h"
+
+#include <cmath>
+#include <stdexcept>
 
 namespace mavo {
 
@@ -46,6 +49,30 @@ const SpectralTable* cieIlluminantTable(int illuminantCode) {
         return &signedBasisSpd[basis];
     }
     return illuminantTable(illuminantCode);
+}
+
+double whiteLuminance(const SpectralTable& power) {
+    double sum = 0.0;
+    for (int j = 0; j < kWavelengthSamples; ++j) {
+        sum += power[j] * cmf2deg[j].ybar;
+    }
+    return sum;
+}
+
+SpectralTable atD65Luminance(const SpectralTable& power) {
+    const double luminance = whiteLuminance(power);
+    if (!(luminance > 0.0) || !std::isfinite(luminance)) {
+        throw std::invalid_argument("a lamp without luminance between 380 and 780 nm");
+    }
+    const double scale = whiteLuminance(d65Spd) / luminance;
+    SpectralTable scaled{};
+    for (int j = 0; j < kWavelengthSamples; ++j) {
+        scaled[j] = power[j] * scale;
+        if (!std::isfinite(scaled[j])) {
+            throw std::invalid_argument("a lamp far brighter where the eye sees nothing");
+        }
+    }
+    return scaled;
 }
 
 }  // namespace mavo

@@ -1,6 +1,7 @@
 // Constant spectral data of the colorimetry engine: the 5-nm wavelength grid, the colour-matching
 // functions of the CIE 1931 2° and CIE 1964 10° observers, the relative spectral power of every
-// illuminant with a code, and the lookups from observer and illuminant codes to those tables.
+// illuminant with a code, the lookups from observer and illuminant codes to those tables, and the
+// scale a lamp's relative power is taken at.
 #pragma once
 
 #include <array>
@@ -40,6 +41,19 @@ extern const std::array<SpectralTable, 4> daylightSpd;     // codes 10 to 13, CI
 // adapted to the illuminant sees (the faithful sRGB rendering) need the illuminant itself.
 extern const std::array<SpectralTable, 5> signedBasisSpd;
 
+// The CIE's illuminants of typical LED lamps, LED-B1 to B5, BH1, RGB1, V1 and V2, named by codes 14
+// to 22 in mavo-chart only: the code lookups below keep to the desktop program's illuminants, and
+// an LED reaches the engine as a spectrum of its own (illuminant.h). ledPublishedSpd holds them as
+// published, one row per wavelength sample and one column per illuminant in that order; ledSpd
+// each of them at D65's luminance (atD65Luminance).
+constexpr int kLedIlluminantCount = 9;
+constexpr int kFirstLedCode = 14;
+struct LedRow {
+    double power[kLedIlluminantCount];
+};
+extern const std::array<LedRow, kWavelengthSamples> ledPublishedSpd;
+extern const std::array<SpectralTable, kLedIlluminantCount> ledSpd;
+
 // Table of each illuminant code 0..13; null for the codes without one (0 and 9).
 constexpr int kIlluminantCodeLimit = 14;
 extern const std::array<const SpectralTable*, kIlluminantCodeLimit> illuminantSpd;
@@ -60,5 +74,14 @@ const SpectralTable* illuminantTable(int illuminantCode);
 // The CIE definition of the same illuminants: signedBasisSpd for codes 4 to 8, illuminantTable for
 // the others (D65, equal energy, A and codes 10 to 13 are CIE definitions already).
 const SpectralTable* cieIlluminantTable(int illuminantCode);
+
+// The sum of power × ȳ of the CIE 1931 2° observer over the samples: the luminance of the white.
+double whiteLuminance(const SpectralTable& power);
+
+// A relative power (any scale) scaled so that its white has the luminance of D65's: a lamp's chart
+// is then computed at the level of the built-in illuminants', whatever scale its table came in.
+// Throws std::invalid_argument for a power without luminance (none between 380 and 780 nm), or
+// with so little beside its power where ȳ is 0 that the scale would take that beyond a double.
+SpectralTable atD65Luminance(const SpectralTable& power);
 
 }  // namespace mavo

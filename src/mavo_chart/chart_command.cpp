@@ -106,8 +106,9 @@ int runChart(const std::vector<std::string>& words) {
             "(see mavo-chart --help)");
     }
     requireChartDispersion(values.optics);
+    refuseOutputOverLight(values.output, values.light);
     const std::vector<ChartRow> rows =
-        computeChartRows(values.light.coloursOr(ColourMode::chart), values.light.illuminantCode,
+        computeChartRows(values.light.coloursOr(ColourMode::chart), illuminantOf(values.light),
                          values.light.observerCode, values.optics.optics);
     if (values.format == ChartFormat::png) {
         const RgbImage image = rasteriseChart(rows);

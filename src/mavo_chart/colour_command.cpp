@@ -133,7 +133,7 @@ int runColour(const std::vector<std::string>& words) {
     const Grain grain = grainOf(values);
     const SeenColour seen =
         seenColour(grain.retardationNm, values.optics.optics, values.light.coloursOr(ColourMode::srgb),
-                   values.light.illuminantCode, values.light.observerCode);
+                   illuminantOf(values.light), values.light.observerCode);
     writeSeenColourCsv(grain.nominalNm, seen, stdout);
     return 0;
 }

@@ -132,7 +132,7 @@ int runLookup(const std::vector<std::string>& words) {
         }
     }
     const ColourMode colours = values.light.coloursOr(ColourMode::srgb);
-    const int illuminant = values.light.illuminantCode;
+    const Illuminant illuminant = illuminantOf(values.light);
     const int observer = values.light.observerCode;
     LookupAnswer answer;
     if (question.colourWithPlate) {

@@ -65,7 +65,7 @@ void printLookup(const LookupQuestion& question, const LookupSetting& setting,
         optics = ", " + opticsText(setting.optics.optics.microscope, setting.optics.dispersionName);
     }
     std::printf("%s under %s, %s observer, %s colours%s, %s: nearest %s%s", colours.c_str(),
-                illuminantShortName(setting.light.illuminantCode).c_str(),
+                illuminantNameOf(setting.light).c_str(),
                 observerName(setting.light.observerCode),
                 setting.colours == ColourMode::chart ? "chart" : "srgb", optics.c_str(),
                 comparisonText(question).c_str(), pair ? "pairs" : "retardations",

@@ -175,8 +175,9 @@ int runMichelLevy(const std::vector<std::string>& words) {
         throw UsageError("say where the chart goes: --output FILE.pdf, FILE.svg or FILE.png "
                          "(see mavo-chart michel-levy --help)");
     }
+    refuseOutputOverLight(values.output, values.light);
     warnOfUnknownBirefringence(chart.marks);
-    chart.illuminantCode = values.light.illuminantCode;
+    chart.illuminant = illuminantOf(values.light);
     chart.observerCode = values.light.observerCode;
     chart.colours = values.light.coloursOr(ColourMode::srgb);
     requireChartDispersion(values.optics);
@@ -185,7 +186,7 @@ int runMichelLevy(const std::vector<std::string>& words) {
         chart.optics = opticsText(optics.microscope, values.optics.dispersionName);
     }
     const std::vector<ChartRow> rows =
-        computeChartRows(chart.colours, chart.illuminantCode, chart.observerCode, optics);
+        computeChartRows(chart.colours, chart.illuminant, chart.observerCode, optics);
     std::string missing;
     {
         const FontCachesRelease release;

@@ -34,7 +34,7 @@ PhotoCharts chartsAsked(const PhotoValues& values, bool pairs) {
                          "--range and --max-birefringence");
     }
     const ColourMode colours = values.light.coloursOr(ColourMode::srgb);
-    const int illuminant = values.light.illuminantCode;
+    const Illuminant illuminant = illuminantOf(values.light);
     const int observer = values.light.observerCode;
     std::optional<CameraChannels> camera;
     if (values.camera) {

@@ -29,7 +29,7 @@ constexpr double kDefaultMaxThicknessUm = 50.0;
 constexpr double kDefaultSectionThicknessUm = 30.0;  // the standard petrographic thin section
 
 struct MichelLevyChart {
-    int illuminantCode = defaultIlluminant().code;
+    Illuminant illuminant = defaultIlluminant().code;  // or a lamp
     int observerCode = 1;  // CIE 1931 2°
     ColourMode colours = ColourMode::chart;
     double maxThicknessUm = kDefaultMaxThicknessUm;

@@ -278,11 +278,15 @@ void drawMarkLabels(cairo_t* cr, const MichelLevyLayout& layout,
     }
 }
 
-std::string illuminantName(int code) {
-    std::string name = illuminantShortName(code);
+// "Illuminant D65", "Illuminant LED-B1"; a lamp by its file's name as written: "Lamp lamp.csv".
+std::string lightName(const Illuminant& illuminant) {
+    if (!illuminant.lampName.empty()) {
+        return "Lamp " + illuminant.lampName;
+    }
+    std::string name = illuminantShortName(illuminant.code);
     std::transform(name.begin(), name.end(), name.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return name;
+    return "Illuminant " + name;
 }
 
 void drawTitleAndCaption(cairo_t* cr, const MichelLevyLayout& layout,
@@ -302,7 +306,7 @@ void drawTitleAndCaption(cairo_t* cr, const MichelLevyLayout& layout,
         chart.colours == ColourMode::chart
             ? "chart colours (as mavo draws them: CIE 1931 RGB, scaled to the brightest row)"
             : "sRGB colours (as an eye adapted to the illuminant sees them)";
-    const std::string caption = "Illuminant " + illuminantName(chart.illuminantCode) + ", " +
+    const std::string caption = lightName(chart.illuminant) + ", " +
                                 observerName(chart.observerCode) + " observer, " + colours;
     useFont(cr, kCaptionSize);
     showText(cr, layout.fieldLeft, kPageHeightPt - 20.0, caption);

@@ -17,10 +17,10 @@ Rgb8 shownColour(ColourMode mode, const Rgb& colour) {
 
 // The chart mode is the program's chart, from its own illuminant tables; the srgb mode is
 // colorimetry of what the eye sees, so it weights with the CIE definition of the illuminant.
-WeightedCmf modeWeighting(ColourMode mode, int illuminantCode, int observerCode) {
+WeightedCmf modeWeighting(ColourMode mode, const Illuminant& illuminant, int observerCode) {
     const std::optional<WeightedCmf> weighted = mode == ColourMode::chart
-                                                    ? weightedObserver(illuminantCode, observerCode)
-                                                    : cieWeightedObserver(illuminantCode, observerCode);
+                                                    ? weightedObserver(illuminant, observerCode)
+                                                    : cieWeightedObserver(illuminant, observerCode);
     if (!weighted) {
         throw std::invalid_argument("no table for this illuminant or observer code");
     }
@@ -39,9 +39,9 @@ TristimulusRows chartSums(const WeightedCmf& weighted, const Optics& optics) {
     return sums;
 }
 
-std::vector<ChartRow> computeChartRows(ColourMode mode, int illuminantCode, int observerCode,
-                                       const Optics& optics) {
-    const WeightedCmf weighted = modeWeighting(mode, illuminantCode, observerCode);
+std::vector<ChartRow> computeChartRows(ColourMode mode, const Illuminant& illuminant,
+                                       int observerCode, const Optics& optics) {
+    const WeightedCmf weighted = modeWeighting(mode, illuminant, observerCode);
     const TristimulusRows sums = chartSums(weighted, optics);
     std::vector<ChartRow> rows(kRetardationSteps);
     if (mode == ColourMode::chart) {
@@ -59,9 +59,9 @@ std::vector<ChartRow> computeChartRows(ColourMode mode, int illuminantCode, int 
     return rows;
 }
 
-std::vector<ChartRow> computeCameraRows(const CameraChannels& camera, int illuminantCode,
+std::vector<ChartRow> computeCameraRows(const CameraChannels& camera, const Illuminant& illuminant,
                                         const Optics& optics) {
-    const SpectralTable* lamp = cieIlluminantTable(illuminantCode);
+    const SpectralTable* lamp = cieTableOf(illuminant);
     if (lamp == nullptr) {
         throw std::invalid_argument("no CIE table for this illuminant code");
     }

@@ -83,11 +83,11 @@ std::vector<LookupCandidate> nearestPairs(const LookupQuestion& question,
 
 }  // namespace
 
-PlateCharts plateCharts(ColourMode mode, int illuminantCode, int observerCode,
+PlateCharts plateCharts(ColourMode mode, const Illuminant& illuminant, int observerCode,
                         const Optics& optics) {
     return plateCharts(
         [&](const Optics& each) {
-            return computeChartRows(mode, illuminantCode, observerCode, each);
+            return computeChartRows(mode, illuminant, observerCode, each);
         },
         optics);
 }

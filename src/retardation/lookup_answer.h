@@ -67,7 +67,7 @@ struct PlateCharts {
 
 // Both charts for the plate of `optics` (its plate must not be 0): as given, and with the grain
 // turned a quarter turn, each put where its sense says.
-PlateCharts plateCharts(ColourMode mode, int illuminantCode, int observerCode,
+PlateCharts plateCharts(ColourMode mode, const Illuminant& illuminant, int observerCode,
                         const Optics& optics);
 // The same with the rows that `rowsOf` computes for an optics (a camera's, say).
 using RowsOfOptics = std::function<std::vector<ChartRow>(const Optics&)>;

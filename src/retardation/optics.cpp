@@ -140,8 +140,8 @@ Xyz specimenTristimulus(const RetardationTable& specimenNm, const Microscope& mi
 }
 
 FaithfulColour specimenColour(const RetardationTable& specimenNm, const Microscope& microscope,
-                              int illuminantCode, int observerCode) {
-    return renderTransmission(microscopeTransmission(specimenNm, microscope), illuminantCode,
+                              const Illuminant& illuminant, int observerCode) {
+    return renderTransmission(microscopeTransmission(specimenNm, microscope), illuminant,
                               observerCode);
 }
 

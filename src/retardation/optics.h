@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "colorimetry/faithful_colour.h"
+#include "colorimetry/illuminant.h"
 #include "colorimetry/interference.h"
 #include "colorimetry/spectral_tables.h"
 #include "retardation/dispersion.h"
@@ -83,6 +84,6 @@ Xyz specimenTristimulus(const RetardationTable& specimenNm, const Microscope& mi
 // The faithful colour of the specimen under the microscope; throws std::invalid_argument when
 // either code has no table.
 FaithfulColour specimenColour(const RetardationTable& specimenNm, const Microscope& microscope,
-                              int illuminantCode, int observerCode);
+                              const Illuminant& illuminant, int observerCode);
 
 }  // namespace mavo

@@ -6,8 +6,8 @@
 namespace mavo {
 
 SeenColour seenColour(const RetardationTable& specimenNm, const Optics& optics, ColourMode mode,
-                      int illuminantCode, int observerCode) {
-    const WeightedCmf weighted = modeWeighting(mode, illuminantCode, observerCode);
+                      const Illuminant& illuminant, int observerCode) {
+    const WeightedCmf weighted = modeWeighting(mode, illuminant, observerCode);
     const Xyz sums = specimenTristimulus(specimenNm, optics.microscope, weighted);
     SpectralTable whole{};
     whole.fill(1.0);

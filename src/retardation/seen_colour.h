@@ -22,6 +22,6 @@ struct SeenColour {
 // chart of the same optics is, so that it is the colour mavo's chart would show. Throws
 // std::invalid_argument for a code without a table.
 SeenColour seenColour(const RetardationTable& specimenNm, const Optics& optics, ColourMode mode,
-                      int illuminantCode, int observerCode);
+                      const Illuminant& illuminant, int observerCode);
 
 }  // namespace mavo

@@ -19,4 +19,13 @@ bool hasExtension(const std::string& path, const std::string& extension) {
     return true;
 }
 
+std::string fileNameOf(const std::string& path) {
+    std::string name = path;
+    while (name.size() > 1 && name.back() == '/') {
+        name.pop_back();
+    }
+    const std::size_t slash = name.rfind('/');
+    return slash == std::string::npos || name.size() == 1 ? name : name.substr(slash + 1);
+}
+
 }  // namespace mavo

@@ -84,9 +84,10 @@ TEST(ChartWords, SuggestionsFollowWhatWasMeant) {
          false},
         {{"lookup", "ffffff", "--illuminant", "Tungsten"}, "so use --illuminant a", false},
         {{"--illuminant", "led", "--output", "-"},
-         "unknown illuminant 'led': mavo-chart has no LED illuminant", false},
-        {{"colour", "--retardation", "100", "--illuminant", "LED"}, "nearest the LED's colour "
-         "temperature, d65", false},
+         "unknown illuminant 'led': did you mean one of the CIE's typical LEDs, led-b1, led-b2, "
+         "led-b3, led-b4, led-b5, led-bh1, led-rgb1, led-v1 or led-v2", true},
+        {{"colour", "--retardation", "100", "--illuminant", "LED"},
+         "Or give the lamp's own spectrum with --lamp FILE.csv", true},
         {{"--illuminant", "sunset", "--output", "-"}, "unknown illuminant 'sunset': use eew,", false},
     };
     for (const auto& c : cases) {

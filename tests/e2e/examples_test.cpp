@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
@@ -34,6 +35,9 @@ const Example kExamples[] = {
     {"mavo-chart --colours srgb --observer 10 --output chart.csv", {}, {"chart.csv"}},
     {"mavo-chart --colours srgb --plate 530 --output lambda-plate.png", {}, {"lambda-plate.png"}},
     {"mavo-chart --observer 10 --output -", {"retardation_nm,X,Y,Z,R,G,B,colour\n"}, {}},
+    {"mavo-chart --illuminant led-b4 --output led.png", {}, {"led.png"}},
+    {"mavo-chart lookup f5e6a8 --lamp lamp.csv --thickness 30", {"#f5e6a8 under lamp lamp.csv, "},
+     {}},
     // Lookups: the first answer is the one the text gives.
     {"mavo-chart lookup '#f5e6a8' --illuminant d32", {"\n         347.5    1st "}, {}},
     {"mavo-chart lookup '#f5e6a8' --illuminant d32 --thickness 30",
@@ -224,6 +228,14 @@ void writePhotographs(const std::string& folder) {
     writeFieldPhoto(folder + "/section.tif", section, testRows(), sixteen);
     writeOpenField(folder + "/open.tif", kWidth, kHeight, sixteen);
     writeFieldPhoto(folder + "/grain.tif", rampField(200, 100, 0.0, 500.0), testRows(), sixteen);
+    // A lamp's own table, as the README's --lamp example names it: D65 as the CIE publishes it.
+    std::string lamp = "wavelength_nm,power\n";
+    for (const std::string& row : lines(readFile(MAVO_SOURCE_DIR "/data/cie/d65_5nm.csv"))) {
+        if (row.rfind("wavelength", 0) != 0) {
+            lamp += row + "\n";
+        }
+    }
+    std::ofstream(folder + "/lamp.csv", std::ios::binary) << lamp;
     for (const char* name : {"section-0.jpg", "section-22.5.jpg", "section-45.jpg",
                              "section-67.5.jpg", "open.jpg"}) {
         fs::copy_file(std::string(MAVO_SOURCE_DIR "/data/examples/") + name, folder + "/" + name);

@@ -45,13 +45,18 @@ Words complete(const std::string& typed, const std::string& directory = "/") {
     return words;
 }
 
+// The eleven of the setup window and the CIE's LEDs.
 Words illuminantsStartingWith(const std::string& prefix) {
     Words names;
-    for (const IlluminantChoice& choice : illuminantChoices) {
-        if (std::string(choice.shortName).rfind(prefix, 0) == 0) {
-            names.insert(choice.shortName);
+    const auto add = [&](const auto& choices) {
+        for (const IlluminantChoice& choice : choices) {
+            if (std::string(choice.shortName).rfind(prefix, 0) == 0) {
+                names.insert(choice.shortName);
+            }
         }
-    }
+    };
+    add(illuminantChoices);
+    add(ledIlluminantChoices);
     return names;
 }
 
@@ -62,6 +67,8 @@ TEST(BashCompletion, IlluminantNamesAreThoseTheProgramOffers) {
     EXPECT_EQ(complete("mavo-chart --illuminant d"), illuminantsStartingWith("d"));
     EXPECT_EQ(complete("mavo-chart --illuminant=d"), illuminantsStartingWith("d"));
     EXPECT_EQ(complete("mavo-chart lookup ff8000 --illuminant d5"), illuminantsStartingWith("d5"));
+    EXPECT_EQ(complete("mavo-chart map a.png --illuminant led-b"), illuminantsStartingWith("led-b"));
+    EXPECT_EQ(illuminantsStartingWith("led-b").size(), 6u) << "led-b1 to led-b5 and led-bh1";
 }
 
 TEST(BashCompletion, OptionValuesAreOfferedAndEachIsAcceptedByTheProgram) {

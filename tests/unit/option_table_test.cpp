@@ -118,6 +118,25 @@ TEST(OptionTable, EveryIlluminantOfTheSetupDialogByItsShortName) {
     }
 }
 
+// The CIE's LEDs are named as the eleven are, in any case, and reach the engine with their own
+// tables; the setup dialog's illuminants stay the eleven.
+TEST(OptionTable, TheCieLedsByTheirShortNamesBesideTheEleven) {
+    for (const IlluminantChoice& led : ledIlluminantChoices) {
+        SCOPED_TRACE(led.shortName);
+        EXPECT_EQ(illuminantCodeOf(led.shortName), led.code);
+        EXPECT_EQ(illuminantCodeOf(led.label), led.code) << "LED-B1 as the CIE writes it";
+        EXPECT_NE(illuminantDescription().help.find(led.shortName), std::string::npos);
+        EXPECT_EQ(offeredIlluminant(led.code), nullptr);
+        EXPECT_EQ(illuminantTable(led.code), nullptr) << "no code of the desktop program";
+        Values values;
+        read({"--illuminant", led.label}, values);
+        const Illuminant light = illuminantOf(values.light);
+        ASSERT_NE(chartTableOf(light), nullptr);
+        EXPECT_EQ(*chartTableOf(light), ledSpd[led.code - kFirstLedCode]);
+        EXPECT_EQ(illuminantNameOf(values.light), led.shortName);
+    }
+}
+
 TEST(OptionTable, RefusesWhatItCannotDoWithAReason) {
     const std::pair<std::vector<std::string>, const char*> cases[] = {
         {{"--colour", "srgb"}, "unknown option '--colour': did you mean --colours? (see test --help)"},
@@ -127,6 +146,14 @@ TEST(OptionTable, RefusesWhatItCannotDoWithAReason) {
         {{"-x"}, "unknown option '-x'"},
         {{"--illuminant", "d66"}, "unknown illuminant 'd66'"},
         {{"--illuminant", "c"}, "unknown illuminant 'c'"},
+        {{"--illuminant", "led"}, "did you mean one of the CIE's typical LEDs, led-b1, led-b2"},
+        {{"--illuminant", "led-b6"}, "unknown illuminant 'led-b6': use eew, d32"},
+        {{"--illuminant", "led-b0"}, "d95 or a, or an LED, led-b1 ... led-v2"},
+        {{"--lamp", "a.csv", "--illuminant", "d65"},
+         "--illuminant and --lamp both give the light: give one"},
+        {{"--illuminant", "LED-B1", "--lamp=a.csv"},
+         "--illuminant and --lamp both give the light: give one"},
+        {{"--lamp", "a.csv", "--lamp", "b.csv"}, "option '--lamp' given twice"},
         {{"--observer", "5"}, "unknown observer '5'"},
         {{"--colours", "rgb"}, "unknown colours 'rgb'"},
         {{"--output"}, "option '--output' needs a value"},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 
 #include "colorimetry/spectral_tables.h"
 
@@ -147,6 +148,62 @@ TEST(SpectralTables, LookupsByCode) {
     EXPECT_EQ(illuminantTable(1), &d65Spd);
     EXPECT_EQ(illuminantTable(2), &equalEnergySpd);
     EXPECT_EQ(illuminantTable(3), &illuminantASpd);
+}
+
+// The CIE's typical LEDs as CIE 015:2018 tabulates them (data/cie/led_illuminants_cie2018.csv).
+TEST(SpectralTables, LedTablesHoldThePublishedValues) {
+    const struct {
+        const char* led;
+        int column;
+        int nm;
+        double value;
+    } cases[] = {
+        {"LED-B1", 0, 450, 7.89},   {"LED-B1", 0, 605, 21},     {"LED-B2", 1, 560, 14.7},
+        {"LED-B3", 2, 600, 16.5},   {"LED-B4", 3, 530, 14.3},   {"LED-B5", 4, 450, 32.34},
+        {"LED-BH1", 5, 625, 40.75}, {"LED-RGB1", 6, 635, 62.69}, {"LED-RGB1", 6, 380, 0},
+        {"LED-V1", 7, 415, 17.9},   {"LED-V2", 8, 380, 0.01},   {"LED-V2", 8, 780, 0.84},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.led << " at " << c.nm << " nm");
+        EXPECT_EQ(ledPublishedSpd[sampleIndex(c.nm)].power[c.column], c.value);
+    }
+}
+
+double luminanceOf(const SpectralTable& power) {
+    double y = 0.0;
+    for (int j = 0; j < kWavelengthSamples; ++j) {
+        y += power[j] * cmf2deg[j].ybar;
+    }
+    return y;
+}
+
+// An LED's or a lamp's power is taken at D65's luminance, keeping its shape: a chart under it
+// stands beside the others', whatever the scale of its table.
+TEST(SpectralTables, LedsAndLampsTakeTheLuminanceOfD65) {
+    const double d65 = luminanceOf(d65Spd);
+    for (int led = 0; led < kLedIlluminantCount; ++led) {
+        SCOPED_TRACE(testing::Message() << "LED " << led);
+        EXPECT_NEAR(luminanceOf(ledSpd[led]), d65, 1e-12 * d65);
+        const double scale = ledSpd[led][sampleIndex(560)] / ledPublishedSpd[sampleIndex(560)].power[led];
+        for (int j = 0; j < kWavelengthSamples; ++j) {
+            EXPECT_NEAR(ledSpd[led][j], scale * ledPublishedSpd[j].power[led], 1e-12 * scale * 100);
+        }
+    }
+    for (double scale : {1e-6, 1.0, 3.0, 1e9}) {
+        SCOPED_TRACE(testing::Message() << "D65 times " << scale);
+        SpectralTable scaled = d65Spd;
+        for (double& power : scaled) {
+            power *= scale;
+        }
+        const SpectralTable back = atD65Luminance(scaled);
+        for (int j = 0; j < kWavelengthSamples; ++j) {
+            EXPECT_NEAR(back[j], d65Spd[j], 1e-12 * d65Spd[j]);
+        }
+    }
+    SpectralTable dark{};
+    EXPECT_THROW(atD65Luminance(dark), std::invalid_argument);
+    dark[sampleIndex(780)] = 1.0;  // where the 2° observer's ȳ is 0 to its four decimals
+    EXPECT_THROW(atD65Luminance(dark), std::invalid_argument);
 }
 
 }  // namespace
