@@ -38,19 +38,12 @@ void writeSixteenBitCopy(const std::string& from, const std::string& to) {
     g_object_unref(eight);
 }
 
-// A field of retardations photographed through the test chart, noiseless.
-void writeRamp(const std::string& path) {
-    Camera camera;
-    camera.noiseLevels = 0.0;
-    writeFieldPhoto(path, rampField(64, 48, 100.0, 1500.0), testRows(), camera);
-}
-
 TEST(InputsBeside, WhatCannotBeMeantIsRefusedAndEveryInputKept) {
     TempDir dir;
     const std::string d = dir.path() + "/";
-    writeRamp(d + "s0.png");
-    writeRamp(d + "s2.png");
-    writeRamp(d + "s3.png");
+    writeNoiselessRamp(d + "s0.png");
+    writeNoiselessRamp(d + "s2.png");
+    writeNoiselessRamp(d + "s3.png");
     writeSixteenBitCopy(d + "s0.png", d + "s1.tif");
     const std::string camera = readFile(kCamera);
     writeBytes(d + "cam.csv", camera);
@@ -133,7 +126,7 @@ TEST(InputsBeside, WhatCannotBeMeantIsRefusedAndEveryInputKept) {
 // camera.
 TEST(InputsBeside, ASpreadsheetsCameraFileIsTheSameCamera) {
     TempDir dir;
-    writeRamp(dir.path() + "/ramp.png");
+    writeNoiselessRamp(dir.path() + "/ramp.png");
     std::string windows = "\xef\xbb\xbf";
     for (const std::string& line : lines(readFile(kCamera))) {
         windows += line + "\r\n";
@@ -155,7 +148,7 @@ TEST(InputsBeside, ASpreadsheetsCameraFileIsTheSameCamera) {
 TEST(InputsBeside, AMapOfNothingSaysSo) {
     TempDir dir;
     writeImage(dir.path() + "/black.png", 32, 24, 3, [](int, int, int) { return 2; });
-    writeRamp(dir.path() + "/ramp.png");
+    writeNoiselessRamp(dir.path() + "/ramp.png");
     const ChartRun black =
         runChart({"map", dir.path() + "/black.png", "--white", "250,250,250", "--output",
                   dir.path() + "/black.tif"});

@@ -161,17 +161,10 @@ bool exists(const std::string& path) {
     return fs::exists(fs::symlink_status(path, error));
 }
 
-// A field of retardations photographed through the test chart, noiseless.
-void writeRamp(const std::string& path) {
-    Camera camera;
-    camera.noiseLevels = 0.0;
-    writeFieldPhoto(path, rampField(64, 48, 100.0, 1500.0), testRows(), camera);
-}
-
 TEST(Lamps, EveryCommandTakesALampAndRefusesItWithAnIlluminant) {
     TempDir dir;
     const std::string d = dir.path() + "/";
-    writeRamp(d + "s0.png");
+    writeNoiselessRamp(d + "s0.png");
     const std::string lamp = dir.write("lamp.csv", lampFromTable("d65_5nm.csv", 1));
     const std::string headless = dir.write("headless.csv", "500,1\n600,1\n");
     const struct {
@@ -259,7 +252,7 @@ TEST(Lamps, AFileThatIsNoLampIsRefusedInOneLine) {
 TEST(Lamps, NoOutputReplacesTheLampsFile) {
     TempDir dir;
     const std::string d = dir.path() + "/";
-    writeRamp(d + "s0.png");
+    writeNoiselessRamp(d + "s0.png");
     const std::string text = lampFromTable("d65_5nm.csv", 1);
     const std::string lamp = dir.write("lamp.csv", text);
     const struct {

@@ -25,6 +25,12 @@ const std::vector<ChartRow>& testRows(double plateNm) {
     return found->second;
 }
 
+void writeNoiselessRamp(const std::string& path) {
+    Camera camera;
+    camera.noiseLevels = 0.0;
+    writeFieldPhoto(path, rampField(64, 48, 100.0, 1500.0), testRows(), camera);
+}
+
 std::vector<MappedPixel> readMapCsv(const std::string& text) {
     std::vector<MappedPixel> pixels;
     std::istringstream in(text);

@@ -14,6 +14,10 @@ namespace mavo::testing {
 constexpr const char* kTestIlluminant = "d65";
 const std::vector<ChartRow>& testRows(double plateNm = 0.0);
 
+// A small ramp of retardations (64 x 48 pixels, 100 to 1500 nm) photographed through the test
+// chart without noise: a photograph for runs about what comes beside it.
+void writeNoiselessRamp(const std::string& path);
+
 // One pixel of a map's CSV.
 struct MappedPixel {
     int x = 0;
