@@ -42,10 +42,10 @@ bool OpenedPhotos::alphaDropped() const {
 
 namespace {
 
-// A photograph that is mapped: a JPEG's coded data is checked to its end first.
-Photograph openMapped(const std::string& path, const std::string& role) {
+// A photograph that is mapped: a JPEG's coded data is checked to its end first, once a run.
+Photograph openMapped(const std::string& path, const std::string& role, bool checked) {
     Photograph photograph = openPhotograph(path, role);
-    if (photograph.jpeg) {
+    if (photograph.jpeg && !checked) {
         requireWholeJpeg(path, photograph.name);
     }
     return photograph;
@@ -68,7 +68,7 @@ void requireCentreWithin(const std::array<double, 2>& centre, const Photograph& 
 
 OpenedPhotos openPhotos(const PhotoFiles& files) {
     const std::vector<std::string>& imagePaths = files.images;
-    OpenedPhotos photos{openMapped(imagePaths.front(), "the image"),
+    OpenedPhotos photos{openMapped(imagePaths.front(), "the image", files.jpegsChecked),
                         {},
                         files.stageDeg,
                         files.stageCentre,
@@ -81,7 +81,7 @@ OpenedPhotos openPhotos(const PhotoFiles& files) {
         requireCentreWithin(*files.stageCentre, photos.image);
     }
     for (std::size_t i = 1; i < imagePaths.size(); ++i) {
-        photos.turned.push_back(openMapped(imagePaths[i], "the image"));
+        photos.turned.push_back(openMapped(imagePaths[i], "the image", files.jpegsChecked));
         Photograph& photo = photos.turned.back();
         if (photo.width != photos.image.width || photo.height != photos.image.height) {
             throw std::runtime_error(
@@ -103,11 +103,11 @@ OpenedPhotos openPhotos(const PhotoFiles& files) {
         }
     }
     if (files.flat) {
-        photos.flat = openMapped(*files.flat, "--flat");
+        photos.flat = openMapped(*files.flat, "--flat", files.jpegsChecked);
         smoothPhotograph(*photos.flat, kOpenFieldSmoothingPixels);
     }
     if (files.withPlate) {
-        photos.withPlate = openMapped(*files.withPlate, "--with-plate");
+        photos.withPlate = openMapped(*files.withPlate, "--with-plate", files.jpegsChecked);
     }
     const struct {
         const std::optional<Photograph>& photo;

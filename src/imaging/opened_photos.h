@@ -26,6 +26,8 @@ struct PhotoFiles {
     std::optional<std::string> flat;
     std::optional<std::string> withPlate;
     LevelCurve curve = LevelCurve::srgb;
+    // The JPEGs among them already read to their end in this run: opened again, not checked again.
+    bool jpegsChecked = false;
 };
 
 // The photographs of a field, opened and checked: the same size each. Without a photograph of

@@ -501,7 +501,9 @@ int runMap(const std::vector<std::string>& words) {
         // A photograph streams once: the CSV after the images reads its own.
         std::optional<OpenedPhotos> again;
         if (!layers.empty()) {
-            again = openPhotos(photoFilesOf(imagePaths, values, values.withPlate));
+            PhotoFiles files = photoFilesOf(imagePaths, values, values.withPlate);
+            files.jpegsChecked = true;
+            again = openPhotos(files);
             again->white = photos.white;
         }
         const OpenedPhotos& csvPhotos = again ? *again : photos;
