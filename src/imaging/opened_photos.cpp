@@ -76,7 +76,8 @@ OpenedPhotos openPhotos(const PhotoFiles& files) {
                         std::nullopt,
                         std::nullopt,
                         false,
-                        files.curve};
+                        files.curve,
+                        std::nullopt};
     if (files.stageCentre) {
         requireCentreWithin(*files.stageCentre, photos.image);
     }
@@ -132,6 +133,8 @@ void findOpenField(const std::string& imagePath, const std::optional<Vector3>& w
     if (photos.flat || question.comparison == Comparison::anyBrightness) {
         return;
     }
+    const GridSamples grid = sampleGrid(openPhotograph(imagePath, "the image"), photos.curve);
+    photos.notCrossedPolars = notBetweenCrossedPolars(grid);
     if (whiteLevels) {
         const double fullScale = photos.image.bits == 16 ? 65535.0 : 255.0;
         Vector3 white{};
@@ -148,8 +151,7 @@ void findOpenField(const std::string& imagePath, const std::optional<Vector3>& w
         photos.white = white;
         return;
     }
-    const LinearSamples samples =
-        sampleLinearLight(openPhotograph(imagePath, "the image"), photos.curve);
+    const LinearSamples samples = hueSamples(grid);
     try {
         photos.white = estimateOpenField(samples, rowsAsShown(rows), question.limits).white;
         photos.whiteEstimated = true;

@@ -43,6 +43,9 @@ struct OpenedPhotos {
     std::optional<Vector3> white;
     bool whiteEstimated = false;
     LevelCurve curve = LevelCurve::srgb;
+    // Where the image was sampled for its open field: why it cannot be a photograph between
+    // crossed polars, if it cannot (notBetweenCrossedPolars).
+    std::optional<std::string> notCrossedPolars;
 
     MapSources sources() const;
     // Whether any of them had an alpha band, dropped.
@@ -57,8 +60,8 @@ OpenedPhotos openPhotos(const PhotoFiles& files);
 
 // Without a photograph of the open field and unless the question compares at any brightness: the
 // open field's light from `whiteLevels` (its levels in the image's own scale), or estimated from
-// the image `imagePath` (opened once more to be sampled) against `rows`, kept in `photos`. Throws
-// std::runtime_error.
+// the image `imagePath` (opened once more to be sampled) against `rows`, kept in `photos` with what
+// the samples tell of the picture (notCrossedPolars). Throws std::runtime_error.
 void findOpenField(const std::string& imagePath, const std::optional<Vector3>& whiteLevels,
                    const std::vector<ChartRow>& rows, const MapQuestion& question,
                    OpenedPhotos& photos);

@@ -216,13 +216,6 @@ std::string mapHelp() {
          ""});
 }
 
-std::string percentText(std::uint64_t part, std::uint64_t whole) {
-    return numberText(std::round(1000.0 * static_cast<double>(part) /
-                                 static_cast<double>(std::max<std::uint64_t>(whole, 1))) /
-                      10.0) +
-           "%";
-}
-
 // A count estimated, rounded to three significant figures.
 std::string estimateText(double count) {
     if (count < 1000.0) {
@@ -531,7 +524,7 @@ int runMap(const std::vector<std::string>& words) {
     for (PendingOutput& output : outputs) {
         output.putInPlace();
     }
-    noteDroppedAlpha(photos);
+    notePhotographs(photos);
     if (2 * statistics.brighter > statistics.pixels) {
         writeWarning(percentText(statistics.brighter, statistics.pixels) +
                      " of the pixels are brighter than crossed polars pass any grain: is the "

@@ -9,6 +9,7 @@
 #include "cli/usage_error.h"
 #include "colorimetry/srgb_space.h"
 #include "formats/camera_file.h"
+#include "output/standard_streams.h"
 #include "retardation/optics.h"
 #include "text/message_text.h"
 #include "text/number_text.h"
@@ -29,6 +30,13 @@ PhotoCharts chartsAsked(const PhotoValues& values, bool pairs) {
     question.comparison =
         photoComparison(question.comparison, values.optics.optics.microscope.circular,
                         !values.stageDeg.empty(), pairs);
+    if (!pairs && values.stageDeg.empty() && values.optics.optics.microscope.plateNm != 0.0 &&
+        !values.flat && !values.whiteLevels && question.comparison != Comparison::anyBrightness) {
+        // With the plate in, a grain turned from the diagonal changes colour, not only
+        // brightness: the open field cannot be told from the image.
+        throw UsageError("a photograph with --plate needs its open field: give --flat FILE or "
+                         "--white R,G,B (or the field without the plate, with --with-plate)");
+    }
     if (!anyRowWithin(question.limits)) {
         throw UsageError("no retardation of the chart lies within the limits of --orders, "
                          "--range and --max-birefringence");
@@ -67,11 +75,14 @@ PhotoCharts chartsAsked(const PhotoValues& values, bool pairs) {
     return charts;
 }
 
-void noteDroppedAlpha(const OpenedPhotos& photos) {
+void notePhotographs(const OpenedPhotos& photos) {
     if (photos.alphaDropped()) {
         std::fputs("mavo-chart: note: an alpha band is dropped; the colours are read as they "
                    "are\n",
                    stderr);
+    }
+    if (photos.notCrossedPolars) {
+        writeWarning(*photos.notCrossedPolars);
     }
 }
 

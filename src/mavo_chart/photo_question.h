@@ -15,9 +15,10 @@ namespace mavo {
 // do not go together, std::runtime_error for a camera file that cannot be read.
 PhotoCharts chartsAsked(const PhotoValues& values, bool pairs);
 
-// Says on standard error that an alpha band was dropped, if one was: at the end of a run that
-// succeeded, so that a failure's line stands alone.
-void noteDroppedAlpha(const OpenedPhotos& photos);
+// Says on standard error what was noticed of the photographs: an alpha band dropped, a picture
+// that cannot have been taken between crossed polars. At the end of a run that succeeded, so that
+// a failure's line stands alone.
+void notePhotographs(const OpenedPhotos& photos);
 
 // One line that says how the colours were compared, for the summary; a second with the open
 // field's levels when they were estimated.

@@ -270,7 +270,7 @@ int runProfile(const std::vector<std::string>& words) {
         flushStandardOutput();
     }
     output.putInPlace();
-    noteDroppedAlpha(photos);
+    notePhotographs(photos);
     if (meanMisfit > kLikeColourDistance) {
         writeWarning("the fit is poor: the colours along the line are dE*ab " +
                      numberText(std::round(100.0 * meanMisfit) / 100.0) +

@@ -83,6 +83,13 @@ std::vector<double> roundTicks(double lowest, double highest, int mostTicks,
     }
 }
 
+std::string percentText(std::uint64_t part, std::uint64_t whole) {
+    return numberText(std::round(1000.0 * static_cast<double>(part) /
+                                 static_cast<double>(whole > 0 ? whole : 1)) /
+                      10.0) +
+           "%";
+}
+
 std::string ordinal(int number) {
     const int lastTwo = number % 100;
     const int last = number % 10;

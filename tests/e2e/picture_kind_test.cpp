@@ -1,0 +1,86 @@
+// Pictures that cannot have been taken of a thin section between crossed polars (a blank picture,
+// an open field, a photograph with the analyser out) are mapped, but a warning names what they
+// look like; a photograph of a section is mapped without one. A single photograph with the plate
+// in cannot tell its open field, and is refused without one.
+#include <gtest/gtest.h>
+
+#include "e2e/map_run.h"
+
+namespace mavo::testing {
+namespace {
+
+constexpr const char* kOneColour = "warning: the picture is of one colour throughout";
+constexpr const char* kAnalyserOut = "is the analyser in?";
+
+// Grains of nearly white, faintly tinted light between dark boundaries two pixels wide: what the
+// microscope shows with the analyser out.
+unsigned char analyserOutSample(int x, int y, int band) {
+    if (x % 16 < 2 || y % 16 < 2) {
+        return 30;
+    }
+    static constexpr unsigned char kTints[4][3] = {
+        {238, 232, 214}, {226, 236, 228}, {242, 240, 238}, {232, 224, 236}};
+    return kTints[(x / 16 + 3 * (y / 16)) % 4][band];
+}
+
+TEST(PictureKind, PicturesThatAreNotASectionBetweenCrossedPolarsAreNamed) {
+    TempDir dir;
+    const std::string d = dir.path() + "/";
+    writeImage(d + "grey.png", 80, 60, 3, [](int, int, int) { return 128; });
+    Camera camera;
+    camera.noiseLevels = 2.0;
+    writeOpenField(d + "open.png", 80, 60, camera);
+    writeImage(d + "ppl.png", 96, 80, 3, analyserOutSample);
+    writeNoiselessRamp(d + "ramp.png");
+    writeFieldPhoto(d + "disc.png", discField(80, 50.0, 1500.0), testRows(), camera);
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        const char* warning;  // nullptr: none
+    } cases[] = {
+        {"a uniform grey", {"grey.png"}, kOneColour},
+        {"a uniform grey with its white", {"grey.png", "--white", "200,200,200"}, kOneColour},
+        {"an open field", {"open.png"}, kOneColour},
+        {"the analyser out", {"ppl.png"}, kAnalyserOut},
+        {"the analyser out with its white", {"ppl.png", "--white", "250,250,250"}, kAnalyserOut},
+        {"a ramp between crossed polars", {"ramp.png"}, nullptr},
+        {"rings between crossed polars", {"disc.png"}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments = {"map", d + c.arguments.front()};
+        arguments.insert(arguments.end(), c.arguments.begin() + 1, c.arguments.end());
+        arguments.insert(arguments.end(),
+                         {"--illuminant", kTestIlluminant, "--output", d + "map.tif"});
+        const ChartRun run = runChart(arguments);
+        EXPECT_EQ(run.status, 0) << run.errors;
+        if (c.warning) {
+            EXPECT_NE(run.errors.find(c.warning), std::string::npos) << run.errors;
+        } else {
+            EXPECT_EQ(run.errors.find("warning"), std::string::npos) << run.errors;
+        }
+    }
+}
+
+TEST(PictureKind, APhotographWithThePlateNeedsItsOpenField) {
+    TempDir dir;
+    const std::string d = dir.path() + "/";
+    Camera camera;
+    writeFieldPhoto(d + "plate.png", rampField(64, 16, 100.0, 1200.0), testRows(530.0), camera);
+    writeOpenField(d + "open.png", 64, 16, camera);
+    const std::vector<std::string> map = {"map",          d + "plate.png", "--plate",
+                                          "530",          "--illuminant",  kTestIlluminant,
+                                          "--output",     d + "map.tif"};
+    const ChartRun alone = runChart(map);
+    EXPECT_EQ(alone.status, 2);
+    EXPECT_EQ(alone.errors,
+              "mavo-chart: a photograph with --plate needs its open field: give --flat FILE or "
+              "--white R,G,B (or the field without the plate, with --with-plate)\n");
+    std::vector<std::string> withFlat = map;
+    withFlat.insert(withFlat.end(), {"--flat", d + "open.png"});
+    const ChartRun flat = runChart(withFlat);
+    EXPECT_EQ(flat.status, 0) << flat.errors;
+}
+
+}  // namespace
+}  // namespace mavo::testing
