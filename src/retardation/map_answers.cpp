@@ -118,6 +118,17 @@ PixelAnswer answerOfPlaces(int row, double distance, int otherRow, double otherD
     return answer;
 }
 
+PixelAnswer lowerOrderFirst(PixelAnswer answer, const std::vector<double>& retardationNm) {
+    if ((answer.flags & kAmbiguousPixel) != 0 && answer.row >= 0 && answer.otherRow >= 0 &&
+        answer.otherDistance - answer.distance <= kAlikeDeltaE &&
+        retardationNm[static_cast<std::size_t>(answer.otherRow)] <
+            retardationNm[static_cast<std::size_t>(answer.row)]) {
+        std::swap(answer.row, answer.otherRow);
+        std::swap(answer.distance, answer.otherDistance);
+    }
+    return answer;
+}
+
 PixelAnswer answerOfDistances(const std::vector<double>& distance,
                               const std::vector<double>& retardationNm, double marginDeltaE) {
     const std::vector<int> nearest = nearestRows(distance, static_cast<int>(distance.size()));
@@ -556,8 +567,10 @@ PixelAnswer MapAnswers::search(std::uint64_t key, CellReach reach) const {
     }
     if (std::optional<PixelAnswer> answer = cellSearch(keys.plain, plainColour, reach)) {
         if (question_.comparison == Comparison::dimmed) {
-            *answer = firstOrderGreyAnswer(*answer, plain_, question_.limits, question_.greys,
-                                           plainColour.linear, plainColour.lab);
+            *answer = lowerOrderFirst(
+                firstOrderGreyAnswer(*answer, plain_, question_.limits, question_.greys,
+                                     plainColour.linear, plainColour.lab),
+                plain_.retardationNm);
         }
         return *answer;
     }
@@ -572,8 +585,10 @@ PixelAnswer MapAnswers::search(std::uint64_t key, CellReach reach) const {
             answer, plain_, plainColour.linear, plainColour.lab, question_.marginDeltaE,
             [&](std::size_t row, double bound) { return plain.atMost(row, bound); },
             [&](std::size_t row) { return plain.exact(row); });
-        answer = firstOrderGreyAnswer(answer, plain_, question_.limits, question_.greys,
-                                      plainColour.linear, plainColour.lab);
+        answer = lowerOrderFirst(firstOrderGreyAnswer(answer, plain_, question_.limits,
+                                                      question_.greys, plainColour.linear,
+                                                      plainColour.lab),
+                                 plain_.retardationNm);
     }
     return answer;
 }
@@ -597,13 +612,14 @@ PixelAnswer MapAnswers::exhaustiveSearch(std::uint64_t key) const {
     const std::vector<double> plain =
         linearRowDistances(plainColour, plain_, question_.limits, question_.comparison);
     if (!withPlate_) {
-        PixelAnswer answer =
-            question_.comparison == Comparison::dimmed
-                ? firstOrderGreyAnswer(dimmedAnswerOfDistances(plain, plain_, plainColour,
-                                                               question_.marginDeltaE),
-                                       plain_, question_.limits, question_.greys, plainColour)
-                : answerOfDistances(plain, plain_.retardationNm, question_.marginDeltaE);
-        return answer;
+        return question_.comparison == Comparison::dimmed
+                   ? lowerOrderFirst(
+                         firstOrderGreyAnswer(dimmedAnswerOfDistances(plain, plain_, plainColour,
+                                                                      question_.marginDeltaE),
+                                              plain_, question_.limits, question_.greys,
+                                              plainColour),
+                         plain_.retardationNm)
+                   : answerOfDistances(plain, plain_.retardationNm, question_.marginDeltaE);
     }
     // Each row with the sense of the plate that fits it better; the verdict on likeness looks at
     // the worse of the two colours, as lookup's does. The plate's colour tells a dimmed grey from

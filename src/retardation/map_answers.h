@@ -212,6 +212,16 @@ PixelAnswer answerOfDistances(const std::vector<double>& distance,
 // their distances.
 PixelAnswer answerOfPlaces(int row, double distance, int otherRow, double otherDistance,
                            double marginDeltaE);
+// Two orders fit alike when their distances differ by no more than a just-noticeable difference
+// (ΔE*ab 2.3, Sharma, Digital Color Imaging Handbook, 2003).
+constexpr double kAlikeDeltaE = 2.3;
+// In a dimmed comparison (a single photograph, its grains at any azimuth), where two orders fit
+// alike, the lower of the two is given (the answer stays ambiguous, the other kept): a thin section
+// of most minerals lies in the lowest orders, and the dimmed colours of the first orders look like
+// the paler ones of the high orders. Other answers as they are: an ambiguous one whose other order
+// fits clearly worse keeps the nearest, which reads more grains right than the lower; and where
+// the plate or a stage series gives each grain's own colour, the nearest is given.
+PixelAnswer lowerOrderFirst(PixelAnswer answer, const std::vector<double>& retardationNm);
 // The same for a dimmed comparison of `colourLinear`: the answer is the least retardation that
 // fits as well as the nearest (leastFittingRow). A row dimmed far is a guess at the azimuth: the
 // margin of ambiguity widens by kDimmingDoubt for each unit of L* the answer's row lost more than

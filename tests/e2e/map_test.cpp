@@ -57,7 +57,9 @@ TEST_P(MapAccuracy, AnswersTheFieldWithinAFewNanometres) {
     EXPECT_LE(errors.medianNm, 3.0);
     // A row may be dimmed (a grain off the diagonal): the pale colours of the high orders then
     // show as lower orders dimmed too, so more places are in doubt, and every one is flagged.
-    EXPECT_LE(errors.grossShare, 0.12);
+    // Where two orders fit alike the lower is given, which on a field all on the diagonal is the
+    // wrong one of the two.
+    EXPECT_LE(errors.grossShare, 0.17);
     EXPECT_EQ(errors.grossUnflagged, 0u);
 }
 
@@ -535,13 +537,32 @@ TEST(MapLookup, EachPixelAnswersAsLookupAnswersItsColour) {
         }
         const ChartRun lookup = runChart({"lookup", colour, "--illuminant", kTestIlluminant});
         ASSERT_EQ(lookup.status, 0) << lookup.errors;
-        // The first line of the table, under its header line and the heading.
+        // The table's lines under its heading and header: the nearest first. Where the nearest
+        // of another order fits alike (within ΔE*ab 2.3, the table's rounding aside) and is the
+        // lower, the map gives that one.
         std::istringstream table(lookup.output);
         std::string line;
         std::getline(table, line);
         std::getline(table, line);
-        double nm = NAN;
-        table >> nm;
+        struct Place {
+            double nm;
+            std::string order;
+            double deltaE;
+        };
+        std::vector<Place> places;
+        for (Place place{}; table >> place.nm >> place.order >> place.deltaE;) {
+            places.push_back(place);
+            std::getline(table, line);
+        }
+        ASSERT_FALSE(places.empty()) << lookup.output;
+        double nm = places.front().nm;
+        const auto other = std::find_if(places.begin(), places.end(), [&](const Place& place) {
+            return place.order != places.front().order;
+        });
+        if (other != places.end() && other->deltaE - places.front().deltaE <= 2.3 &&
+            other->nm < nm) {
+            nm = other->nm;
+        }
         EXPECT_EQ(pixel.nm, nm) << lookup.output;
     }
 }
