@@ -94,6 +94,15 @@ OptionDescription flatDescription() {
             "is estimated from the image itself"};
 }
 
+OptionDescription pplDescription() {
+    return {"--ppl", nullptr, OptionKind::value, "IMAGE",
+            "the plane-polarised photograph of the same field (analyser out, the specimen in) "
+            "with the same camera settings, in place of --flat: each pixel is divided by its own "
+            "light in it, which takes out exposure, white balance, uneven lighting and a "
+            "coloured grain's own absorption; where it is dark (the boundaries between grains, "
+            "opaque grains) a pixel has no answer"};
+}
+
 OptionDescription cameraDescription() {
     return {"--camera", nullptr, OptionKind::value, "FILE",
             "the camera's spectral sensitivities, a CSV file with the header "
@@ -176,6 +185,7 @@ PhotoFiles photoFilesOf(const std::vector<std::string>& imagePaths, const PhotoV
         const char* wanted;
     } others[] = {{values.flat, "--flat", "a photograph of the open field (no specimen, analyser "
                                           "out)"},
+                  {values.ppl, "--ppl", "the photograph of the field with the analyser out"},
                   {withPlatePath, "--with-plate", "the photograph taken with the plate in"}};
     for (const auto& other : others) {
         for (const std::string& image : imagePaths) {
@@ -186,8 +196,8 @@ PhotoFiles photoFilesOf(const std::vector<std::string>& imagePaths, const PhotoV
             }
         }
     }
-    return {imagePaths, values.stageDeg, values.stageCentre, values.flat, withPlatePath,
-            values.curve};
+    return {imagePaths, values.stageDeg,   values.stageCentre, values.flat,
+            withPlatePath, values.curve, values.ppl};
 }
 
 std::vector<NamedFile> inputFiles(const std::vector<std::string>& imagePaths,
@@ -199,6 +209,9 @@ std::vector<NamedFile> inputFiles(const std::vector<std::string>& imagePaths,
     }
     if (values.flat) {
         inputs.push_back({"the --flat image", *values.flat});
+    }
+    if (values.ppl) {
+        inputs.push_back({"the --ppl image", *values.ppl});
     }
     if (withPlatePath) {
         inputs.push_back({"the --with-plate image", *withPlatePath});

@@ -1,5 +1,5 @@
 // The options that map and profile share, on top of those of every command that compares colours:
-// the photographs of a field (--flat, --white, --stage, --stage-centre), how their levels stand
+// the photographs of a field (--flat, --ppl, --white, --stage, --stage-centre), how their levels stand
 // for light (--camera, --linear) and --margin, with the readers of their values; the images of a
 // command line checked against --stage; the format of a plot named by its file; and the files a
 // run reads, for the check that no output replaces one.
@@ -21,6 +21,7 @@ namespace mavo {
 // A command's values derive from this, so that the shared options reach their members.
 struct PhotoValues : ColourComparisonValues {
     std::optional<std::string> flat;
+    std::optional<std::string> ppl;  // --ppl: the plane-polarised photograph of the field
     std::optional<Vector3> whiteLevels;  // --white: the open field's levels, R, G, B
     std::optional<std::string> camera;   // --camera: its sensitivities' file
     LevelCurve curve = LevelCurve::srgb;  // --linear
@@ -34,6 +35,7 @@ Vector3 whiteLevelsOf(const std::string& text);
 std::vector<double> stageAnglesOf(const std::string& text);
 std::array<double, 2> stageCentreOf(const std::string& text);
 OptionDescription flatDescription();
+OptionDescription pplDescription();
 OptionDescription whiteDescription();
 OptionDescription cameraDescription();
 OptionDescription linearDescription();
@@ -46,6 +48,7 @@ std::vector<Option<Values>> photoOptions() {
     return joined(
         comparedColourOptions<Values>(),
         {{flatDescription(), [](Values& v, const std::string& s) { v.flat = s; }},
+         {pplDescription(), [](Values& v, const std::string& s) { v.ppl = s; }},
          {whiteDescription(),
           [](Values& v, const std::string& s) { v.whiteLevels = whiteLevelsOf(s); }},
          {cameraDescription(), [](Values& v, const std::string& s) { v.camera = s; }},

@@ -19,12 +19,16 @@ constexpr double kOpenFieldSmoothingPixels = 2.0;
 // (about five times its light on the sRGB curve) the brightest grain would barely reach a fifth
 // of the scale, an exposure no one takes.
 constexpr double kLargestWhiteOfFullScale = 2.0;
+// With the analyser out a grain passes most of the lamp, a coloured one a half or more in each
+// channel; a boundary between grains or an opaque grain passes a few percent. Below this share of
+// the photograph's brightest a pixel is taken for one of those.
+constexpr double kDarkInPlanePolarised = 0.2;
 
 }  // namespace
 
 MapSources OpenedPhotos::sources() const {
     MapSources sources{&image,   {}, stageDeg, stageCentre, flat ? &*flat : nullptr,
-                       withPlate ? &*withPlate : nullptr, white, curve};
+                       withPlate ? &*withPlate : nullptr, white, curve, leastFlat};
     for (const Photograph& photo : turned) {
         sources.turned.push_back(&photo);
     }
@@ -77,6 +81,7 @@ OpenedPhotos openPhotos(const PhotoFiles& files) {
                         std::nullopt,
                         false,
                         files.curve,
+                        {0.0, 0.0, 0.0},
                         std::nullopt};
     if (files.stageCentre) {
         requireCentreWithin(*files.stageCentre, photos.image);
@@ -106,6 +111,20 @@ OpenedPhotos openPhotos(const PhotoFiles& files) {
     if (files.flat) {
         photos.flat = openMapped(*files.flat, "--flat", files.jpegsChecked);
         smoothPhotograph(*photos.flat, kOpenFieldSmoothingPixels);
+    } else if (files.ppl) {
+        // Each grain's own light, not smoothed across its edges; the boundaries between grains
+        // and the opaque grains, dark with the analyser out, have no answer.
+        photos.flat = openMapped(*files.ppl, "--ppl", files.jpegsChecked);
+        const std::optional<Vector3> brightest =
+            brightestOfGrid(sampleGrid(openPhotograph(*files.ppl, "--ppl"), files.curve));
+        if (!brightest) {
+            throw std::runtime_error("--ppl " + *files.ppl +
+                                     " is dark throughout: give the photograph of the field "
+                                     "with the analyser out");
+        }
+        for (int c = 0; c < 3; ++c) {
+            photos.leastFlat[c] = kDarkInPlanePolarised * (*brightest)[c];
+        }
     }
     if (files.withPlate) {
         photos.withPlate = openMapped(*files.withPlate, "--with-plate", files.jpegsChecked);
@@ -113,7 +132,8 @@ OpenedPhotos openPhotos(const PhotoFiles& files) {
     const struct {
         const std::optional<Photograph>& photo;
         const char* option;
-    } others[] = {{photos.flat, "--flat"}, {photos.withPlate, "--with-plate"}};
+    } others[] = {{photos.flat, files.ppl ? "--ppl" : "--flat"},
+                  {photos.withPlate, "--with-plate"}};
     for (const auto& other : others) {
         if (other.photo && (other.photo->width != photos.image.width ||
                             other.photo->height != photos.image.height)) {

@@ -26,6 +26,9 @@ struct PhotoFiles {
     std::optional<std::string> flat;
     std::optional<std::string> withPlate;
     LevelCurve curve = LevelCurve::srgb;
+    // The plane-polarised photograph of the field (analyser out), the open field of each pixel in
+    // place of `flat`.
+    std::optional<std::string> ppl;
     // The JPEGs among them already read to their end in this run: opened again, not checked again.
     bool jpegsChecked = false;
 };
@@ -43,6 +46,9 @@ struct OpenedPhotos {
     std::optional<Vector3> white;
     bool whiteEstimated = false;
     LevelCurve curve = LevelCurve::srgb;
+    // Where `flat` is the plane-polarised photograph: the light below which its pixels are grain
+    // boundaries or opaque grains (MapSources::leastFlat).
+    Vector3 leastFlat{0.0, 0.0, 0.0};
     // Where the image was sampled for its open field: why it cannot be a photograph between
     // crossed polars, if it cannot (notBetweenCrossedPolars).
     std::optional<std::string> notCrossedPolars;
@@ -52,8 +58,9 @@ struct OpenedPhotos {
     bool alphaDropped() const;
 };
 
-// Opens the images (one, or a stage series turned back about its centre), the open field (smoothed)
-// and the field with the plate, a JPEG's data checked to its end (requireWholeJpeg). Throws
+// Opens the images (one, or a stage series turned back about its centre), the open field (smoothed;
+// or the plane-polarised photograph, pixel by pixel, its dark pixels told) and the field with the
+// plate, a JPEG's data checked to its end (requireWholeJpeg). Throws
 // std::runtime_error: for photographs that differ in size or in bits per channel, and for a stage
 // centre outside the image.
 OpenedPhotos openPhotos(const PhotoFiles& files);

@@ -324,11 +324,12 @@ void levelsAt(const MapSources& sources, const std::vector<std::vector<unsigned>
 FieldCalibration calibrationOf(const MapSources& sources) {
     const int flatBits = sources.flat != nullptr ? sources.flat->bits : 0;
     FieldCalibration calibration{
-        Calibration(sources.image->bits, flatBits, sources.white, sources.curve), std::nullopt,
+        Calibration(sources.image->bits, flatBits, sources.white, sources.curve, sources.leastFlat),
+        std::nullopt,
         sources.stageDeg, std::nullopt, {1.0, 1.0, 1.0}, ShareQuantiser()};
     if (sources.withPlate != nullptr) {
         calibration.withPlate.emplace(sources.withPlate->bits, flatBits, sources.white,
-                                      sources.curve);
+                                      sources.curve, sources.leastFlat);
     }
     if (sources.flat != nullptr) {
         calibration.openField.emplace(flatBits, sources.curve);

@@ -35,6 +35,9 @@ struct MapSources {
     const Photograph* withPlate = nullptr;
     std::optional<Vector3> white;
     LevelCurve curve = LevelCurve::srgb;  // how the levels stand for light (--linear)
+    // Where `flat` is a plane-polarised photograph of the field: each channel's light below which
+    // a pixel of it is a grain boundary or an opaque grain, and has no answer; else 0.
+    Vector3 leastFlat{0.0, 0.0, 0.0};
 };
 
 // The sources in the one order they are read in: image, turned, flat, withPlate.

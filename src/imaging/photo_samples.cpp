@@ -12,8 +12,6 @@
 namespace mavo {
 namespace {
 
-// Each channel's white: the level below which this share of the grid's pixels lie, so that a few
-// specks of glare do not set it.
 constexpr double kWhiteShare = 0.99;
 // Of one colour: this share of the pixels within kSameColourDeltaE of the median colour.
 constexpr double kUniformShare = 0.95;
@@ -56,6 +54,25 @@ GridSamples sampleGrid(const Photograph& photograph, LevelCurve curve) {
     return grid;
 }
 
+std::optional<Vector3> brightestOfGrid(const GridSamples& grid) {
+    if (grid.linear.empty()) {
+        return std::nullopt;
+    }
+    Vector3 brightest{};
+    for (int c = 0; c < 3; ++c) {
+        std::vector<double> channel;
+        channel.reserve(grid.linear.size());
+        for (const Vector3& linear : grid.linear) {
+            channel.push_back(linear[c]);
+        }
+        brightest[c] = quantile(std::move(channel), kWhiteShare);
+        if (!(brightest[c] > 0.0)) {
+            return std::nullopt;
+        }
+    }
+    return brightest;
+}
+
 LinearSamples hueSamples(const GridSamples& grid) {
     LinearSamples samples;
     for (std::size_t i = 0; i < grid.linear.size(); ++i) {
@@ -68,21 +85,11 @@ LinearSamples hueSamples(const GridSamples& grid) {
 }
 
 std::optional<std::string> notBetweenCrossedPolars(const GridSamples& grid) {
-    if (grid.linear.empty()) {
-        return std::nullopt;
+    const std::optional<Vector3> brightest = brightestOfGrid(grid);
+    if (!brightest) {
+        return std::nullopt;  // dark throughout: the map's own warning tells it
     }
-    Vector3 white{};
-    for (int c = 0; c < 3; ++c) {
-        std::vector<double> channel;
-        channel.reserve(grid.linear.size());
-        for (const Vector3& linear : grid.linear) {
-            channel.push_back(linear[c]);
-        }
-        white[c] = quantile(std::move(channel), kWhiteShare);
-        if (!(white[c] > 0.0)) {
-            return std::nullopt;  // dark throughout: the map's own warning tells it
-        }
-    }
+    const Vector3& white = *brightest;
     std::vector<Lab> labs;
     std::vector<double> luminance, lightness, redGreen, yellowBlue, chroma;
     for (const Vector3& linear : grid.linear) {

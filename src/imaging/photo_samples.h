@@ -25,6 +25,10 @@ struct GridSamples {
 // `photograph` once: it cannot be read again.
 GridSamples sampleGrid(const Photograph& photograph, LevelCurve curve);
 
+// Each channel's light below which nearly every pixel of the grid lies (99 %), so that a few specks
+// of glare do not set it; nothing where a channel is dark throughout.
+std::optional<Vector3> brightestOfGrid(const GridSamples& grid);
+
 // The samples that can carry a hue: neither clipped nor darker than kLeastHueLuminance.
 LinearSamples hueSamples(const GridSamples& grid);
 

@@ -18,8 +18,12 @@ namespace mavo {
 
 PhotoCharts chartsAsked(const PhotoValues& values, bool pairs) {
     requireChartDispersion(values.optics);
-    if (values.flat && values.whiteLevels) {
-        throw UsageError("--flat and --white both give the open field: give one");
+    const int openFields = (values.flat ? 1 : 0) + (values.ppl ? 1 : 0) +
+                           (values.whiteLevels ? 1 : 0);
+    if (openFields > 1) {
+        throw UsageError(std::string(values.flat ? "--flat" : "--ppl") + " and " +
+                         (values.whiteLevels ? "--white" : "--ppl") +
+                         " both give the open field: give one");
     }
     if (!values.stageDeg.empty() && !onDiagonal(values.optics.optics.microscope.azimuthDeg)) {
         // A series is answered by each grain's colour on the diagonal, fitted from its angles.
@@ -31,7 +35,8 @@ PhotoCharts chartsAsked(const PhotoValues& values, bool pairs) {
         photoComparison(question.comparison, values.optics.optics.microscope.circular,
                         !values.stageDeg.empty(), pairs);
     if (!pairs && values.stageDeg.empty() && values.optics.optics.microscope.plateNm != 0.0 &&
-        !values.flat && !values.whiteLevels && question.comparison != Comparison::anyBrightness) {
+        !values.flat && !values.ppl && !values.whiteLevels &&
+        question.comparison != Comparison::anyBrightness) {
         // With the plate in, a grain turned from the diagonal changes colour, not only
         // brightness: the open field cannot be told from the image.
         throw UsageError("a photograph with --plate needs its open field: give --flat FILE or "
@@ -88,7 +93,8 @@ void notePhotographs(const OpenedPhotos& photos) {
 
 std::string comparisonLine(const PhotoValues& values, const MapQuestion& question,
                            const OpenedPhotos& photos) {
-    const std::string field = values.flat         ? "the open field (--flat)"
+    const std::string field = values.flat  ? "the open field (--flat)"
+                              : values.ppl ? "the plane-polarised photograph (--ppl)"
                               : values.whiteLevels ? "the open field's levels (--white)"
                                                    : "the open field estimated from the image";
     std::string line;
@@ -100,8 +106,10 @@ std::string comparisonLine(const PhotoValues& values, const MapQuestion& questio
             line = "compared as shares of " + field + ", each row as it is or dimmed";
             break;
         case Comparison::anyBrightness:
-            line = values.flat ? "compared at any brightness, after the open field (--flat)"
-                               : "compared at any brightness (no --flat)";
+            line = values.flat  ? "compared at any brightness, after the open field (--flat)"
+                   : values.ppl ? "compared at any brightness, after the plane-polarised "
+                                  "photograph (--ppl)"
+                                : "compared at any brightness (no --flat)";
             break;
     }
     if (photos.whiteEstimated) {

@@ -45,9 +45,10 @@ ColourKey ShareQuantiser::key(const Vector3& share) const {
 }
 
 Calibration::Calibration(int imageBits, int flatBits, const std::optional<Vector3>& white,
-                         LevelCurve curve)
+                         LevelCurve curve, const Vector3& leastOpen)
     : image_(imageBits, curve),
       white_(white),
+      leastOpen_(leastOpen),
       flatBits_(flatBits),
       tableBits_(imageBits + flatBits) {
     if (flatBits != 0) {
@@ -79,9 +80,10 @@ Calibration::Calibration(int imageBits, int flatBits, const std::optional<Vector
 double Calibration::channelShare(int channel, unsigned level, unsigned flatLevel) const {
     const double linear = image_.linear(level);
     if (flat_) {
-        // An open field of 0 gives NaN, which the key takes for black.
+        // An open field of 0 (or of no more than its least) gives NaN, which the key takes for
+        // black.
         const double open = flat_->linear(flatLevel);
-        return open > 0.0 ? linear / open : NAN;
+        return open > 0.0 && open > leastOpen_[channel] ? linear / open : NAN;
     }
     return white_ ? linear / (*white_)[channel] : linear;
 }

@@ -72,9 +72,11 @@ struct LevelsKey {
 class Calibration {
 public:
     // `flatBits` 0: no photograph of the open field; its light is then `white` (each channel's
-    // linear light, 1 at full scale), or full scale where none is given.
+    // linear light, 1 at full scale), or full scale where none is given. Where the photograph of
+    // the open field passes no more than `leastOpen` in a channel (a grain boundary or an opaque
+    // grain of a plane-polarised photograph), that channel has no share, as where it passes none.
     Calibration(int imageBits, int flatBits, const std::optional<Vector3>& white = std::nullopt,
-                LevelCurve curve = LevelCurve::srgb);
+                LevelCurve curve = LevelCurve::srgb, const Vector3& leastOpen = {0.0, 0.0, 0.0});
     Vector3 share(const unsigned* levels, const unsigned* flatLevels) const;
     ColourKey key(const unsigned* levels, const unsigned* flatLevels) const {
         return keyOf(share(levels, flatLevels));
@@ -117,6 +119,7 @@ private:
     LevelDecoder image_;
     std::optional<LevelDecoder> flat_;
     std::optional<Vector3> white_;
+    Vector3 leastOpen_;
     ShareQuantiser quantiser_;
     int flatBits_ = 0;
     int tableBits_ = 0;                                         // of one channel's table
