@@ -109,6 +109,9 @@ const Example kExamples[] = {
     {"mavo-chart map section.tif --flat open.tif --crop 100,100,20,20 --output -",
      {"x,y,retardation_nm,", "\n119,119,"},
      {}},
+    {"mavo-chart map section.jpg --ppl section-ppl.jpg --output map.tif",
+     {"plane-polarised photograph (--ppl)", "answered "},
+     {"map.tif"}},
     // A stage series: the example section's (data/examples).
     // The example set, from the top of the source tree (its data folder is linked in), the
     // outputs in out/ as the README's first steps make it.
@@ -223,6 +226,9 @@ void writePhotographs(const std::string& folder) {
     writeFieldPhoto(folder + "/wedge.png", rampField(kWidth, kHeight, 0.0, 1000.0), testRows(),
                     camera);
     writeOpenField(folder + "/open.png", kWidth, kHeight, camera);
+    // The section as a JPEG, and its field with the analyser out: colourless grains, all bright.
+    writeFieldPhoto(folder + "/section.jpg", section, testRows(), camera);
+    writeOpenField(folder + "/section-ppl.jpg", kWidth, kHeight, camera);
     Camera sixteen = camera;
     sixteen.bits = 16;
     writeFieldPhoto(folder + "/section.tif", section, testRows(), sixteen);
