@@ -1,6 +1,8 @@
 // A field's photographs opened together, and its open field's light.
 #include "imaging/opened_photos.h"
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "imaging/jpeg_check.h"
@@ -23,6 +25,40 @@ constexpr double kLargestWhiteOfFullScale = 2.0;
 // channel; a boundary between grains or an opaque grain passes a few percent. Below this share of
 // the photograph's brightest a pixel is taken for one of those.
 constexpr double kDarkInPlanePolarised = 0.2;
+// An estimated open field beyond this many times the full scale in a channel, or darker than this
+// share of the pixels in a channel, is hard to believe.
+constexpr double kLargestEstimateOfFullScale = 1.5;
+constexpr double kMostBrighterThanEstimate = 0.05;
+
+// What makes an estimate of the open field hard to believe, told in photos' warnings.
+void doubtEstimate(const OpenFieldEstimate& estimate, OpenedPhotos& photos) {
+    const std::string giveIt = ": give --flat, --ppl or --white";
+    const double fullScale = photos.image.bits == 16 ? 65535.0 : 255.0;
+    double brightestLevel = 0.0;
+    for (int c = 0; c < 3; ++c) {
+        brightestLevel = std::max(brightestLevel,
+                                  levelOfLinear((*photos.white)[c], fullScale, photos.curve));
+    }
+    if (brightestLevel > kLargestEstimateOfFullScale * fullScale) {
+        photos.pictureWarnings.push_back(
+            "the open field estimated from the image lies far beyond the camera's full scale ("
+            + numberText(fullScale) + "): the photograph is dark, or its colours far from the "
+            "chart's" + giveIt);
+    }
+    if (estimate.castAtLimit) {
+        photos.pictureWarnings.push_back(
+            "the colour cast that the open field's estimate takes out is as strong as any it "
+            "looks for: the white balance is far from the lamp's, or the colours far from the "
+            "chart's" + giveIt);
+    }
+    if (estimate.brighterShare > kMostBrighterThanEstimate) {
+        photos.pictureWarnings.push_back(
+            percentText(static_cast<std::uint64_t>(std::lround(1000.0 * estimate.brighterShare)),
+                        1000) +
+            " of the image's colours are brighter in a channel than the open field estimated "
+            "from it, which no grain between crossed polars can be" + giveIt);
+    }
+}
 
 }  // namespace
 
@@ -72,17 +108,11 @@ void requireCentreWithin(const std::array<double, 2>& centre, const Photograph& 
 
 OpenedPhotos openPhotos(const PhotoFiles& files) {
     const std::vector<std::string>& imagePaths = files.images;
-    OpenedPhotos photos{openMapped(imagePaths.front(), "the image", files.jpegsChecked),
-                        {},
-                        files.stageDeg,
-                        files.stageCentre,
-                        std::nullopt,
-                        std::nullopt,
-                        std::nullopt,
-                        false,
-                        files.curve,
-                        {0.0, 0.0, 0.0},
-                        std::nullopt};
+    OpenedPhotos photos;
+    photos.image = openMapped(imagePaths.front(), "the image", files.jpegsChecked);
+    photos.stageDeg = files.stageDeg;
+    photos.stageCentre = files.stageCentre;
+    photos.curve = files.curve;
     if (files.stageCentre) {
         requireCentreWithin(*files.stageCentre, photos.image);
     }
@@ -154,7 +184,9 @@ void findOpenField(const std::string& imagePath, const std::optional<Vector3>& w
         return;
     }
     const GridSamples grid = sampleGrid(openPhotograph(imagePath, "the image"), photos.curve);
-    photos.notCrossedPolars = notBetweenCrossedPolars(grid);
+    if (std::optional<std::string> kind = notBetweenCrossedPolars(grid)) {
+        photos.pictureWarnings.push_back(*kind);
+    }
     if (whiteLevels) {
         const double fullScale = photos.image.bits == 16 ? 65535.0 : 255.0;
         Vector3 white{};
@@ -173,12 +205,17 @@ void findOpenField(const std::string& imagePath, const std::optional<Vector3>& w
     }
     const LinearSamples samples = hueSamples(grid);
     try {
-        photos.white = estimateOpenField(samples, rowsAsShown(rows), question.limits).white;
+        const OpenFieldEstimate estimate =
+            estimateOpenField(samples, rowsAsShown(rows), question.limits);
+        photos.white = estimate.white;
         photos.whiteEstimated = true;
+        photos.leastWhite = estimate.leastLevel;
+        photos.mostWhite = estimate.mostLevel;
+        doubtEstimate(estimate, photos);
     } catch (const std::invalid_argument&) {
         throw std::runtime_error("cannot estimate the open field: the image " + imagePath +
                                  " has no pixel bright enough to carry a hue and not clipped; "
-                                 "give --flat or --white");
+                                 "give --flat, --ppl or --white");
     }
 }
 

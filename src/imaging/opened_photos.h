@@ -49,9 +49,12 @@ struct OpenedPhotos {
     // Where `flat` is the plane-polarised photograph: the light below which its pixels are grain
     // boundaries or opaque grains (MapSources::leastFlat).
     Vector3 leastFlat{0.0, 0.0, 0.0};
-    // Where the image was sampled for its open field: why it cannot be a photograph between
-    // crossed polars, if it cannot (notBetweenCrossedPolars).
-    std::optional<std::string> notCrossedPolars;
+    // Where the open field was estimated: how far its level may lie either way, as factors.
+    double leastWhite = 1.0;
+    double mostWhite = 1.0;
+    // Where the image was sampled for its open field: what is doubtful of the picture, in words
+    // for warnings (notBetweenCrossedPolars, and an estimate hard to believe).
+    std::vector<std::string> pictureWarnings;
 
     MapSources sources() const;
     // Whether any of them had an alpha band, dropped.

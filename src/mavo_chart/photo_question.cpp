@@ -39,8 +39,9 @@ PhotoCharts chartsAsked(const PhotoValues& values, bool pairs) {
         question.comparison != Comparison::anyBrightness) {
         // With the plate in, a grain turned from the diagonal changes colour, not only
         // brightness: the open field cannot be told from the image.
-        throw UsageError("a photograph with --plate needs its open field: give --flat FILE or "
-                         "--white R,G,B (or the field without the plate, with --with-plate)");
+        throw UsageError("a photograph with --plate needs its open field: give --flat FILE, "
+                         "--ppl FILE or --white R,G,B (or the field without the plate, with "
+                         "--with-plate)");
     }
     if (!anyRowWithin(question.limits)) {
         throw UsageError("no retardation of the chart lies within the limits of --orders, "
@@ -86,8 +87,8 @@ void notePhotographs(const OpenedPhotos& photos) {
                    "are\n",
                    stderr);
     }
-    if (photos.notCrossedPolars) {
-        writeWarning(*photos.notCrossedPolars);
+    for (const std::string& warning : photos.pictureWarnings) {
+        writeWarning(warning);
     }
 }
 
@@ -114,13 +115,19 @@ std::string comparisonLine(const PhotoValues& values, const MapQuestion& questio
     }
     if (photos.whiteEstimated) {
         const double fullScale = photos.image.bits == 16 ? 65535.0 : 255.0;
-        line += "\nopen field estimated at levels (--white) ";
-        for (int c = 0; c < 3; ++c) {
-            line += (c > 0 ? "," : "") +
-                    numberText(std::round(10.0 * levelOfLinear((*photos.white)[c], fullScale,
-                                                               photos.curve)) /
-                               10.0);
-        }
+        const auto levelsText = [&](double factor) {
+            std::string text;
+            for (int c = 0; c < 3; ++c) {
+                text += (c > 0 ? "," : "") +
+                        numberText(std::round(10.0 * levelOfLinear(factor * (*photos.white)[c],
+                                                                   fullScale, photos.curve)) /
+                                   10.0);
+            }
+            return text;
+        };
+        line += "\nopen field estimated at levels (--white) " + levelsText(1.0) +
+                ", likely from " + levelsText(photos.leastWhite) + " to " +
+                levelsText(photos.mostWhite);
     }
     return line;
 }

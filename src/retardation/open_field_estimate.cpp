@@ -31,8 +31,13 @@ constexpr double kCastCost = 2.0;
 constexpr double kLargestLogCast = 1.2;
 constexpr double kCoarseLogStep = 0.2;
 constexpr double kFineLogStep = 0.04;
-// The level: the share of the samples' weight that may need a row brightened (noise, outliers).
+// The level: the share of the samples' weight that may need a row brightened (noise, outliers);
+// and the shares that bound how sure it is.
 constexpr double kBrightestShare = 0.99;
+constexpr double kLeastBrightestShare = 0.95;
+constexpr double kMostBrightestShare = 0.999;
+// A sample brighter than the white by more than this in a channel counts as brighter.
+constexpr double kBrighterTolerance = 1.1;
 // Rows whose hue fits within this ΔE*ab of the nearest may show a sample: the brightest of them
 // bounds the white's level.
 constexpr double kHueTolerance = 3.0;
@@ -161,10 +166,14 @@ Cast bestCast(const std::vector<WeightedColour>& colours, const HueRows& rows, C
     return best;
 }
 
-// The least level of the white that lets the share kBrightestShare of the weight be rows dimmed:
-// each colour's luminance over that of the brightest row whose hue fits it.
-double whiteLevel(const std::vector<WeightedColour>& colours, const HueRows& rows,
-                  const Vector3& cast) {
+// The least level of the white that lets each share (kBrightestShare and the bounds) of the
+// weight be rows dimmed: each colour's luminance over that of the brightest row whose hue fits it.
+struct WhiteLevels {
+    double least, level, most;
+};
+
+WhiteLevels whiteLevels(const std::vector<WeightedColour>& colours, const HueRows& rows,
+                        const Vector3& cast) {
     std::vector<std::pair<double, double>> levels;  // needed level, weight
     double total = 0.0;
     for (const WeightedColour& colour : colours) {
@@ -186,14 +195,18 @@ double whiteLevel(const std::vector<WeightedColour>& colours, const HueRows& row
         total += colour.weight;
     }
     std::sort(levels.begin(), levels.end());
-    double below = 0.0;
-    for (const auto& [level, weight] : levels) {
-        below += weight;
-        if (below >= kBrightestShare * total) {
-            return level;
+    const auto levelOfShare = [&](double share) {
+        double below = 0.0;
+        for (const auto& [level, weight] : levels) {
+            below += weight;
+            if (below >= share * total) {
+                return level;
+            }
         }
-    }
-    return levels.back().first;
+        return levels.back().first;
+    };
+    return {levelOfShare(kLeastBrightestShare), levelOfShare(kBrightestShare),
+            levelOfShare(kMostBrightestShare)};
 }
 
 }  // namespace
@@ -208,8 +221,27 @@ OpenFieldEstimate estimateOpenField(const LinearSamples& samples, const Compared
     const Cast coarse = bestCast(colours, hues, {0.0, 0.0, 0.0}, kLargestLogCast, kCoarseLogStep);
     const Cast fine = bestCast(colours, hues, coarse, kCoarseLogStep, kFineLogStep);
     const Vector3 cast = castOf(fine.logRed, fine.logBlue);
-    const double level = whiteLevel(colours, hues, cast);
-    return {{cast[0] * level, cast[1] * level, cast[2] * level}, colours.size()};
+    const WhiteLevels levels = whiteLevels(colours, hues, cast);
+    OpenFieldEstimate estimate;
+    estimate.white = {cast[0] * levels.level, cast[1] * levels.level, cast[2] * levels.level};
+    estimate.colours = colours.size();
+    estimate.leastLevel = levels.least / levels.level;
+    estimate.mostLevel = levels.most / levels.level;
+    estimate.castAtLimit = std::max(std::abs(fine.logRed), std::abs(fine.logBlue)) >=
+                           kLargestLogCast - kFineLogStep / 2.0;
+    double brighter = 0.0;
+    double total = 0.0;
+    for (const WeightedColour& colour : colours) {
+        for (int c = 0; c < 3; ++c) {
+            if (colour.linear[c] > kBrighterTolerance * estimate.white[c]) {
+                brighter += colour.weight;
+                break;
+            }
+        }
+        total += colour.weight;
+    }
+    estimate.brighterShare = brighter / total;
+    return estimate;
 }
 
 }  // namespace mavo

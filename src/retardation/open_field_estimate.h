@@ -18,6 +18,14 @@ using LinearSamples = std::vector<Vector3>;
 struct OpenFieldEstimate {
     Vector3 white;            // each channel's light of the open field, 1 at full scale
     std::size_t colours = 0;  // the distinct colours the estimate weighed
+    // How sure it is: the white's level had the brightest grains lain a little off the diagonal
+    // or a few more pixels been noise (the level that 95 % and 99.9 % of the samples' weight
+    // need), as factors of `white`; whether the cast found lies at the edge of those searched;
+    // and the share of the samples' weight brighter than `white` in a channel.
+    double leastLevel = 1.0;
+    double mostLevel = 1.0;
+    bool castAtLimit = false;
+    double brighterShare = 0.0;
 };
 
 // The estimate from `samples` against the chart `rows` within `limits`. Deterministic: the same

@@ -4,6 +4,11 @@
 // in cannot tell its open field, and is refused without one.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <sstream>
+
+#include "colorimetry/srgb_space.h"
 #include "e2e/map_run.h"
 
 namespace mavo::testing {
@@ -74,12 +79,54 @@ TEST(PictureKind, APhotographWithThePlateNeedsItsOpenField) {
     const ChartRun alone = runChart(map);
     EXPECT_EQ(alone.status, 2);
     EXPECT_EQ(alone.errors,
-              "mavo-chart: a photograph with --plate needs its open field: give --flat FILE or "
-              "--white R,G,B (or the field without the plate, with --with-plate)\n");
+              "mavo-chart: a photograph with --plate needs its open field: give --flat FILE, "
+              "--ppl FILE or --white R,G,B (or the field without the plate, with --with-plate)\n");
     std::vector<std::string> withFlat = map;
     withFlat.insert(withFlat.end(), {"--flat", d + "open.png"});
     const ChartRun flat = runChart(withFlat);
     EXPECT_EQ(flat.status, 0) << flat.errors;
+}
+
+}  // namespace
+}  // namespace mavo::testing
+
+namespace mavo::testing {
+namespace {
+
+// The three levels after `label` in a summary: "R,G,B".
+std::array<double, 3> levelsAfter(const std::string& summary, const std::string& label) {
+    const std::size_t at = summary.find(label);
+    std::array<double, 3> levels{NAN, NAN, NAN};
+    if (at != std::string::npos) {
+        std::istringstream text(summary.substr(at + label.size()));
+        char comma = 0;
+        text >> levels[0] >> comma >> levels[1] >> comma >> levels[2];
+    }
+    return levels;
+}
+
+// Estimated from a field whose brightest grains lie on the diagonal, the open field's levels and
+// the range the summary gives them hold the levels it was photographed with.
+TEST(PictureKind, TheEstimatedOpenFieldSaysHowSureItIs) {
+    TempDir dir;
+    const std::string d = dir.path() + "/";
+    Camera camera;
+    camera.gains = {1.0, 0.9, 0.8};  // the white balance is not the lamp's
+    writeFieldPhoto(d + "disc.png", discField(120, 50.0, 1500.0), testRows(), camera);
+    const ChartRun run = runChart({"map", d + "disc.png", "--illuminant", kTestIlluminant,
+                                   "--output", d + "map.tif"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const std::array<double, 3> found = levelsAfter(run.output, "(--white) ");
+    const std::array<double, 3> least = levelsAfter(run.output, "likely from ");
+    const std::array<double, 3> most = levelsAfter(run.output, " to ");
+    for (int c = 0; c < 3; ++c) {
+        SCOPED_TRACE(c);
+        const double truth = 255.0 * encodeSrgb(camera.exposure * camera.gains[c]);
+        EXPECT_LE(least[c], found[c]) << run.output;
+        EXPECT_LE(found[c], most[c]) << run.output;
+        EXPECT_LE(least[c] - 3.0, truth) << run.output;
+        EXPECT_GE(most[c] + 3.0, truth) << run.output;
+    }
 }
 
 }  // namespace
