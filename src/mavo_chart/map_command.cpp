@@ -19,6 +19,7 @@
 #include "mavo_chart/command_help.h"
 #include "mavo_chart/command_opening.h"
 #include "mavo_chart/command_table.h"
+#include "mavo_chart/kept_answers.h"
 #include "mavo_chart/photo_question.h"
 #include "output/output_file.h"
 #include "output/progress_line.h"
@@ -54,6 +55,7 @@ struct MapValues : PhotoValues {
     std::optional<std::string> histogram;
     std::optional<std::string> extinction;
     std::optional<std::string> brightest;
+    bool useCache = true;
 };
 
 const char* const kFormatNames[] = {"TIFF", "PNG", "CSV"};
@@ -169,7 +171,13 @@ const std::vector<Option<MapValues>>& table() {
                                    quotedArgument(s));
               }
               v.brightest = s;
-          }}});
+          }},
+         {{"--no-cache", nullptr, OptionKind::flag, nullptr,
+           "neither read nor write the answers kept between runs (in $XDG_CACHE_HOME/mavo, else "
+           "~/.cache/mavo): each single colour's answer depends only on the chart, the limits "
+           "and the comparison, never on the photograph, so it is kept for the next map with "
+           "the same setting"},
+          [](MapValues& v, const std::string&) { v.useCache = false; }}});
     return options;
 }
 
@@ -275,8 +283,12 @@ void printSummary(const MapValues& values, const MapQuestion& question,
         text += "\n";
     }
     if (!answers.pairs() || alone != nullptr) {
-        text += "distinct colours searched " +
-                std::to_string((answers.pairs() ? *alone : answers).distinctColours()) + "\n";
+        const MapAnswers& single = answers.pairs() ? *alone : answers;
+        text += "distinct colours searched " + std::to_string(single.distinctColours()) + "\n";
+        if (single.briefsTaken() > 0) {
+            text += "colours answered in earlier runs, kept " +
+                    std::to_string(single.briefsTaken()) + "\n";
+        }
     }
     if (answers.pairs()) {
         text += "distinct colour pairs searched about " + estimateText(answers.distinctPairs()) +
@@ -462,11 +474,12 @@ int runMap(const std::vector<std::string>& words) {
     OpenedPhotos photos = openPhotos(photoFilesOf(imagePaths, values, values.withPlate));
     findOpenField(imagePaths.front(), values.whiteLevels, charts.rows, charts.question, photos);
     const PixelRect rect = rectOf(values, photos.image);
-    const MapAnswers answers(charts.rows, charts.plate ? &*charts.plate : nullptr, charts.question);
+    MapAnswers answers(charts.rows, charts.plate ? &*charts.plate : nullptr, charts.question);
     std::optional<MapAnswers> seriesAlone;
     if (charts.seriesAlone) {
         seriesAlone.emplace(charts.rows, nullptr, *charts.seriesAlone);
     }
+    const KeptAnswers kept(seriesAlone ? *seriesAlone : answers, values.useCache);
     const MapAnswers* alone = seriesAlone ? &*seriesAlone : nullptr;
     const std::vector<LayerFile> layers = layerFiles(values);
     const std::optional<std::string>& csv = outputOf(values, MapFormat::csv);
@@ -524,6 +537,7 @@ int runMap(const std::vector<std::string>& words) {
     for (PendingOutput& output : outputs) {
         output.putInPlace();
     }
+    kept.keep();
     notePhotographs(photos);
     if (2 * statistics.brighter > statistics.pixels) {
         writeWarning(percentText(statistics.brighter, statistics.pixels) +

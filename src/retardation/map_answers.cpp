@@ -8,6 +8,7 @@
 #include <limits>
 #include <new>
 #include <numeric>
+#include <type_traits>
 
 #include "colorimetry/colour_difference.h"
 #include "retardation/exposure.h"
@@ -40,7 +41,34 @@ KeyColours keyColours(std::uint64_t key, bool pairs) {
 
 
 // The brief table's slots: one per key of a single colour.
-constexpr std::size_t kBriefSlots = std::size_t{1} << 24;
+constexpr std::size_t kBriefSlots = MapAnswers::kBriefKeys;
+// Raised whenever a change of the search or of the packing changes a brief answer, so that tables
+// kept by an earlier version are not taken.
+constexpr std::uint64_t kBriefsVersion = 1;
+
+// FNV-1a, 64 bits: a digest of the bytes that decide the answers, to name their table by.
+class Digest {
+public:
+    template <class Value>
+    void add(const Value& value) {
+        static_assert(std::is_trivially_copyable_v<Value>);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+        for (std::size_t i = 0; i < sizeof(Value); ++i) {
+            hash_ = (hash_ ^ bytes[i]) * 0x100000001b3ull;
+        }
+    }
+    template <class Value>
+    void add(const std::vector<Value>& values) {
+        add(values.size());
+        for (const Value& value : values) {
+            add(value);
+        }
+    }
+    std::uint64_t value() const { return hash_; }
+
+private:
+    std::uint64_t hash_ = 0xcbf29ce484222325ull;
+};
 constexpr std::size_t kBriefBytes = kBriefSlots * sizeof(std::atomic<std::uint16_t>);
 constexpr std::size_t kLargePage = std::size_t{2} << 20;
 static_assert(kBriefBytes % kLargePage == 0);
@@ -673,6 +701,61 @@ PixelAnswer MapAnswers::answer(ColourKey plain, ColourKey withPlate) const {
 
 std::size_t MapAnswers::distinctColours() const {
     return briefCounts_.sum();  // whole answers' colours among them
+}
+
+std::uint64_t MapAnswers::briefsDigest() const {
+    Digest digest;
+    digest.add(kBriefsVersion);
+    digest.add(kFlagShift);
+    digest.add(kBriefFlags);
+    digest.add(plain_.retardationNm);
+    digest.add(plain_.linear);
+    for (const Lab& lab : plain_.lab) {
+        digest.add(std::array<double, 3>{lab.l, lab.a, lab.b});
+    }
+    digest.add(plain_.luminance);
+    digest.add(plain_.firstOrderWhite);
+    digest.add(question_.limits.lowestOrder);
+    digest.add(question_.limits.highestOrder);
+    digest.add(question_.limits.lowestNm);
+    digest.add(question_.limits.highestNm);
+    digest.add(question_.comparison);
+    digest.add(question_.marginDeltaE);
+    digest.add(question_.greys);
+    return digest.value();
+}
+
+std::vector<std::uint16_t> MapAnswers::knownBriefs() const {
+    if (pairs()) {
+        return {};
+    }
+    std::vector<std::uint16_t> table(kBriefSlots);
+    for (std::size_t key = 0; key < kBriefSlots; ++key) {
+        table[key] = briefs_[key].load(std::memory_order_relaxed);
+    }
+    return table;
+}
+
+std::optional<std::size_t> MapAnswers::takeBriefs(const std::vector<std::uint16_t>& table) {
+    if (pairs() || table.size() != kBriefSlots) {
+        return std::nullopt;
+    }
+    const auto rows = static_cast<std::uint16_t>(plain_.retardationNm.size());
+    for (const std::uint16_t entry : table) {
+        const std::uint16_t row = entry & kNoRow;
+        if (entry != 0 && ((entry & kKnown) == 0 || (row >= rows && row != kNoRow))) {
+            return std::nullopt;
+        }
+    }
+    std::size_t taken = 0;
+    for (std::size_t key = 0; key < kBriefSlots; ++key) {
+        if (table[key] != 0) {
+            briefs_[key].store(table[key], std::memory_order_relaxed);
+            ++taken;
+        }
+    }
+    briefsTaken_ += taken;
+    return taken;
 }
 
 RecentAnswers::RecentAnswers(const MapAnswers& answers) : answers_(answers), slots_(kSlots) {}

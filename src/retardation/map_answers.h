@@ -89,6 +89,23 @@ public:
     PixelAnswer exhaustive(ColourKey plain, ColourKey withPlate) const;
     // The distinct single colours searched (none in pairs).
     std::size_t distinctColours() const;
+
+    // The answers of single colours kept between runs. Every key of 8 bits a channel has one
+    // entry (kBriefKeys of them): 0 where it is not known, else its nearest row and flags packed.
+    static constexpr std::size_t kBriefKeys = std::size_t{1} << 24;
+    // A digest of everything that decides a single colour's answer: the rows compared (and so the
+    // lamp, observer, colours, optics, camera or calibration), the limits, the comparison, the
+    // margin, the rules for greys and the version of the search and of the packing. Tables of
+    // answers are kept under it.
+    std::uint64_t briefsDigest() const;
+    // The entries known so far (single colours only: none for pairs).
+    std::vector<std::uint16_t> knownBriefs() const;
+    // Takes the entries of a table kept for the same digest: the keys it knows are not searched
+    // again. Gives the number taken, or nothing (and takes none) where the table cannot be this
+    // search's: of another size, or with an entry that no answer packs to.
+    std::optional<std::size_t> takeBriefs(const std::vector<std::uint16_t>& table);
+    // The entries taken so.
+    std::size_t briefsTaken() const { return briefsTaken_; }
     // The distinct pairs met, estimated (DistinctCount).
     double distinctPairs() const { return pairsMet_.estimate(); }
 
@@ -198,6 +215,7 @@ private:
     // The keys of briefs_ known, counted by each thread apart (a count both threads added to
     // went back and forth between their caches with every new key) and summed when asked.
     mutable ThreadCounts briefCounts_;
+    std::size_t briefsTaken_ = 0;
     // Pairs: per slot, the pair's key << 16 | its brief, 0 where none is kept.
     static constexpr int kPairSlotBits = 18;
     std::unique_ptr<std::atomic<std::uint64_t>[]> pairBriefs_;
