@@ -114,20 +114,24 @@ const Example kExamples[] = {
     // outputs in out/ as the README's first steps make it.
     {"mavo-chart map data/examples/section-0.jpg data/examples/section-22.5.jpg "
      "data/examples/section-45.jpg data/examples/section-67.5.jpg --stage 0,22.5,45,67.5 --flat "
-     "data/examples/open.jpg --camera data/cameras/nikon_d5100.csv --illuminant a --output "
-     "out/map.tif --output out/map.png --extinction out/extinction.tif",
-     {"map of 512 x 384 pixels", "answered 190151 (96.7%)", "flagged: dark 6457,"},
+     "data/examples/open.jpg --illuminant a --output out/map.tif --output out/map.png "
+     "--extinction out/extinction.tif",
+     {"map of 512 x 384 pixels", "answered 190097 (96.7%)", "flagged: dark 6511,"},
      {"out/map.tif", "out/map.png", "out/extinction.tif"}},
     {"mavo-chart map data/examples/section-0.jpg --with-plate data/examples/plate.jpg --plate 530 "
-     "--flat data/examples/open.jpg --camera data/cameras/nikon_d5100.csv --illuminant a --output "
-     "out/plate-map.png",
+     "--flat data/examples/open.jpg --illuminant a --output out/plate-map.png",
      {"map of 512 x 384 pixels"},
      {"out/plate-map.png"}},
-    {"mavo-chart profile data/examples/section-0.jpg --flat data/examples/open.jpg --camera "
-     "data/cameras/nikon_d5100.csv --illuminant a --from 210,100 --to 310,100 --output "
-     "out/profile.png",
-     {"start 122.5 nm, end 127.5 nm, 1st order"},
+    {"mavo-chart profile data/examples/section-0.jpg --flat data/examples/open.jpg --illuminant a "
+     "--from 210,100 --to 310,100 --output out/profile.png",
+     {"start 115 nm, end 115 nm, 1st order"},
      {"out/profile.png"}},
+    // The same camera's raw channels, read through its sensitivities.
+    {"mavo-chart map data/examples/raw/section-0.jpg --with-plate data/examples/raw/plate.jpg "
+     "--plate 530 --flat data/examples/raw/open.jpg --camera data/cameras/nikon_d5100.csv "
+     "--illuminant a --output out/raw-map.tif",
+     {"map of 512 x 384 pixels", "answered 176404 (89.7%)"},
+     {"out/raw-map.tif"}},
     {"mavo-chart map section-0.jpg section-22.5.jpg section-45.jpg section-67.5.jpg --stage "
      "0,22.5,45,67.5 --flat open.jpg --illuminant a --output map.tif --extinction ext.tif",
      {"answered "},

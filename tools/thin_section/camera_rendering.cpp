@@ -91,7 +91,8 @@ Matrix3 fittedColourMatrix(const CameraChannels& channels, const SpectralTable& 
         component *= scale;
     }
     const Matrix3 toSrgb = multiply(xyzToLinearSrgb, bradfordAdaptation(eyeWhite, srgbWhite));
-    const Vector3 whiteTarget = multiply(toSrgb, eyeWhite);
+    // sRGB's white is (1, 1, 1) by definition; the rounded matrix sends D65 a hair off it.
+    const Vector3 whiteTarget = {1.0, 1.0, 1.0};
     // Each row m of the matrix: least squares of m·c − t over the spectra, with m·(1, 1, 1) the
     // white's target w; m2 = w − m0 − m1 leaves two unknowns, solved by their normal equations.
     double aa = 0.0, ab = 0.0, bb = 0.0;
