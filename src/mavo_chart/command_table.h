@@ -58,5 +58,7 @@ int runMap(const std::vector<std::string>& words);
 std::vector<OptionDescription> mapOptions();
 int runProfile(const std::vector<std::string>& words);
 std::vector<OptionDescription> profileOptions();
+int runCalibrate(const std::vector<std::string>& words);
+std::vector<OptionDescription> calibrateOptions();
 
 }  // namespace mavo

@@ -462,6 +462,7 @@ int runMap(const std::vector<std::string>& words) {
     if (values.quantity == Quantity::birefringence && !values.thicknessUm) {
         throw UsageError("--quantity birefringence needs --thickness UM");
     }
+    readCalibration(values);
     const PhotoCharts charts = chartsAsked(values, values.withPlate.has_value());
     refuseImpossibleOutputs(values, imagePaths);
     const VipsLibrary library("mavo-chart");
