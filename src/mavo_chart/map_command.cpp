@@ -186,7 +186,9 @@ std::string mapHelp() {
           "the lamp's light the specimen passes, which is what the chart computes. Without it, "
           "--white gives the open field's levels, or they are estimated from the image and "
           "printed. A grain off the diagonal is dimmed: each row is compared as it is or dimmed, "
-          "never brightened. --camera and --linear read a camera's own linear channels.",
+          "never brightened. --camera and --linear read a camera's own linear channels; "
+          "--calibration reads a camera's JPEGs (its colour matrix and picture style) through "
+          "the calibration mavo-chart calibrate fitted from its photograph of a wedge.",
           "Each pixel may be flagged: dark (too little light to carry a hue: no answer), "
           "clipped (a channel "
           "at full scale), ambiguous (a place of another order within --margin of the nearest), "

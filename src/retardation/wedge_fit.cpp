@@ -23,6 +23,7 @@ constexpr int kGoldenSteps = 24;
 // The share of the samples' weight that holds each end of the curve, and that smooths it.
 constexpr double kEndWeight = 0.5;
 constexpr double kSmoothWeight = 0.02;
+constexpr double kPriorWeight = 0.002;
 
 // The channels' sensitivities are sums of smooth bumps: Gaussians of kBumpWidthNm every
 // kBumpStepNm over the visible; a camera's are no combination of the eye's colour-matching
@@ -34,8 +35,19 @@ constexpr double kBumpWidthNm = 22.0;
 // How strongly neighbouring bumps are held alike, and every bump small, relative to the data.
 constexpr double kBumpSmoothness = 3e-3;
 constexpr double kBumpRidge = 1e-6;
-// A channel's level this near either end of the scale was clipped: it tells no light.
+// A channel's level this near either end of the scale was clipped: it tells no light. A faint
+// channel beside bright ones is where a camera's colour matrix pushes a saturated colour below 0
+// and clips it, which no channels of positive light model: it is left out too.
 constexpr double kClippedLevel = 0.012;
+constexpr double kFaintLevel = 0.2;
+
+bool tellsLight(const Vector3& sample, int channel) {
+    const double level = sample[channel];
+    if (level < kClippedLevel || level > 1.0 - kClippedLevel) {
+        return false;
+    }
+    return !(level < kFaintLevel && level < 0.5 * std::max({sample[0], sample[1], sample[2]}));
+}
 
 using Features = std::vector<double>;
 
@@ -120,6 +132,20 @@ std::vector<double> solved(std::vector<std::vector<double>> m, std::vector<doubl
     return x;
 }
 
+// Adds `weight` times the squared second differences of the unknowns to normal equations `m`.
+void holdSmooth(std::vector<std::vector<double>>& m, double weight) {
+    const int n = static_cast<int>(m.size());
+    for (int k = 1; k + 1 < n; ++k) {
+        const int at[3] = {k - 1, k, k + 1};
+        const double d[3] = {1.0, -2.0, 1.0};
+        for (int p = 0; p < 3; ++p) {
+            for (int q = 0; q < 3; ++q) {
+                m[at[p]][at[q]] += weight * d[p] * d[q];
+            }
+        }
+    }
+}
+
 // The closest rising sequence (pool adjacent violators, equal weights).
 void keepRising(std::vector<double>& values) {
     std::vector<double> means;
@@ -170,15 +196,12 @@ std::vector<double> fittedKnots(const std::vector<double>& levels,
     m[n - 1][n - 1] += kEndWeight * count;
     b[n - 1] += kEndWeight * count;  // 1 at full scale
     const double smooth = kSmoothWeight * count / n;
-    for (int k = 1; k + 1 < n; ++k) {
-        const int at[3] = {k - 1, k, k + 1};
-        const double d[3] = {1.0, -2.0, 1.0};
-        for (int p = 0; p < 3; ++p) {
-            for (int q = 0; q < 3; ++q) {
-                m[at[p]][at[q]] += smooth * d[p] * d[q];
-            }
-        }
+    // Where no level falls, the curve stays near the sRGB curve's own.
+    for (int k = 0; k < n; ++k) {
+        m[k][k] += kPriorWeight * count / n;
+        b[k] += kPriorWeight * count / n * k / last;
     }
+    holdSmooth(m, smooth);
     std::vector<double> knots = solved(m, b);
     keepRising(knots);
     return knots;
@@ -220,7 +243,7 @@ TopFit fitTop(const Sampled& sampled, double topNm) {
                     field[i][c] = std::max(linearOfLevel(sampled.flat[i][c], 1.0, curve), 1e-6);
                 }
                 const double level = sampled.levels[i][c];
-                if (level < kClippedLevel || level > 1.0 - kClippedLevel) {
+                if (!tellsLight(sampled.levels[i], c)) {
                     continue;
                 }
                 const double light = linearOfLevel(level, 1.0, curve) / field[i][c];
@@ -237,15 +260,7 @@ TopFit fitTop(const Sampled& sampled, double topNm) {
             }
             const double smooth =
                 sampled.shapes == Shapes::bumps ? kBumpSmoothness * trace / shapes : 0.0;
-            for (int k = 1; k + 1 < shapes; ++k) {
-                const int at[3] = {k - 1, k, k + 1};
-                const double d[3] = {1.0, -2.0, 1.0};
-                for (int p = 0; p < 3; ++p) {
-                    for (int q = 0; q < 3; ++q) {
-                        gram[at[p]][at[q]] += smooth * d[p] * d[q];
-                    }
-                }
-            }
+            holdSmooth(gram, smooth);
             for (int p = 0; p < shapes; ++p) {
                 gram[p][p] += kBumpRidge * trace / shapes + 1e-300;
             }
@@ -264,6 +279,9 @@ TopFit fitTop(const Sampled& sampled, double topNm) {
             }
             for (int c = 0; c < 3; ++c) {
                 fit.predicted[i][c] = std::max(0.0, light[c] * field[i][c]);
+                if (!tellsLight(sampled.levels[i], c) && sampled.levels[i][c] >= kClippedLevel) {
+                    continue;  // a black channel still holds the curve at 0
+                }
                 levels.push_back(sampled.levels[i][c]);
                 targets.push_back(encodeSrgb(std::min(fit.predicted[i][c], 2.0)));
             }

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -26,12 +28,28 @@ namespace fs = std::filesystem;
 
 const std::string kNikon = MAVO_SOURCE_DIR "/data/cameras/nikon_d5100.csv";
 
-// The section of seed 3 in `style` through the Nikon under CIE A: s.jpg, open.jpg, wedge.jpg
+// A camera the project knows nothing of: Gaussian channels, the red with a small blue lobe.
+std::string writeOtherCamera(const std::string& folder) {
+    std::string table = "wavelength_nm,red,green,blue\n";
+    auto bump = [](double nm, double centre, double width) {
+        return std::exp(-0.5 * (nm - centre) * (nm - centre) / (width * width));
+    };
+    for (int nm = 380; nm <= 780; nm += 5) {
+        table += std::to_string(nm) + "," + std::to_string(bump(nm, 605, 32) + 0.08 * bump(nm, 440, 20)) +
+                 "," + std::to_string(bump(nm, 535, 38)) + "," + std::to_string(bump(nm, 455, 28)) + "\n";
+    }
+    const std::string path = folder + "/other-camera.csv";
+    std::ofstream(path) << table;
+    return path;
+}
+
+// The section of seed 3 in `style` through `camera` under CIE A: s.jpg, open.jpg, wedge.jpg
 // (0 to 2000 nm along row 120), truth.csv, labels.png.
-void photograph(const std::string& folder, const std::string& style) {
+void photograph(const std::string& folder, const std::string& style,
+                const std::string& camera = kNikon) {
     const ProgramRun run = runProgram(
         {THIN_SECTION_BINARY, "--size", "320x240", "--grains", "40", "--seed", "3", "--noise", "2",
-         "--camera", kNikon, "--style", style, "--photo", folder + "/s.jpg", "--open",
+         "--camera", camera, "--style", style, "--photo", folder + "/s.jpg", "--open",
          folder + "/open.jpg", "--wedge-photo", folder + "/wedge.jpg", "--truth",
          folder + "/truth.csv", "--labels", folder + "/labels.png"});
     ASSERT_EQ(run.status, 0) << run.errors;
@@ -51,13 +69,14 @@ double scoreOf(const std::string& folder, const std::string& map) {
 TEST(Calibrate, aWedgeThroughTheCamerasPipelineCalibratesTheMapOfItsSection) {
     const struct {
         const char* style;
+        bool otherCamera;
         double calibrated;  // the least share the calibrated map reads right
-    } cases[] = {{"neutral", 0.9}, {"vivid", 0.8}};
+    } cases[] = {{"neutral", false, 0.9}, {"vivid", false, 0.8}, {"neutral", true, 0.9}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.style);
+        SCOPED_TRACE(std::string(c.style) + (c.otherCamera ? ", another camera" : ", the Nikon"));
         TempDir dir;
         const std::string f = dir.path();
-        photograph(f, c.style);
+        photograph(f, c.style, c.otherCamera ? writeOtherCamera(f) : kNikon);
         const ChartRun calibrated = runChart({"calibrate", f + "/wedge.jpg", "--wedge",
                                               "0,120,319,120", "--flat", f + "/open.jpg",
                                               "--illuminant", "a", "--output", f + "/camera.cal"});

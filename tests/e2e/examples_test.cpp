@@ -137,6 +137,14 @@ const Example kExamples[] = {
      {"answered "},
      {"map.tif", "ext.tif"}},
     {"mavo-chart profile wedge.png --flat open.png --from 10,200 --to 900,200", {"2nd order"}, {}},
+    // The example set's wedge (wedge.jpg, 0 to 2000 nm), and its section read through the
+    // calibration made of it (camera.cal, made below).
+    {"mavo-chart calibrate wedge.jpg --wedge 0,192,511,192 --illuminant a --output camera.cal",
+     {"top retardation 1971.7 nm (4th order)\nleft: mean dE*ab 2.43, largest 11.99\n"},
+     {}},
+    {"mavo-chart map section-0.jpg --flat open.jpg --calibration camera.cal --output map.tif",
+     {"answered 176594 (89.8%)"},
+     {"map.tif"}},
     {"mavo-chart profile grain.tif --from 40,12 --to 160,80 --output profile.svg",
      {"1st order"},
      {"profile.svg"}},
@@ -241,9 +249,13 @@ void writePhotographs(const std::string& folder) {
     }
     std::ofstream(folder + "/lamp.csv", std::ios::binary) << lamp;
     for (const char* name : {"section-0.jpg", "section-22.5.jpg", "section-45.jpg",
-                             "section-67.5.jpg", "open.jpg"}) {
+                             "section-67.5.jpg", "open.jpg", "wedge.jpg"}) {
         fs::copy_file(std::string(MAVO_SOURCE_DIR "/data/examples/") + name, folder + "/" + name);
     }
+    const ChartRun calibrated = runChart({"calibrate", folder + "/wedge.jpg", "--wedge",
+                                          "0,192,511,192", "--illuminant", "a", "--output",
+                                          folder + "/camera.cal"});
+    ASSERT_EQ(calibrated.status, 0) << calibrated.errors;
 }
 
 TEST(Examples, EveryDocumentedExampleHasItsPromise) {
