@@ -27,7 +27,7 @@ namespace {
 // is no wedge (or the camera's levels are not its light's by any curve and matrix).
 constexpr double kMostWedgeMeanDeltaE = 6.0;
 // Each sample is the mean of the pixels this far either side of the line, across it.
-constexpr int kAcrossPx = 3;
+constexpr int kAcrossPx = 8;
 // The most samples fitted; a longer line is sampled evenly.
 constexpr int kMostWedgeSamples = 800;
 

@@ -140,10 +140,10 @@ const Example kExamples[] = {
     // The example set's wedge (wedge.jpg, 0 to 2000 nm), and its section read through the
     // calibration made of it (camera.cal, made below).
     {"mavo-chart calibrate wedge.jpg --wedge 0,192,511,192 --illuminant a --output camera.cal",
-     {"top retardation 1971.7 nm (4th order)\nleft: mean dE*ab 2.43, largest 11.99\n"},
+     {"top retardation 1971.6 nm (4th order)\nleft: mean dE*ab 2.45, largest 11.97\n"},
      {}},
     {"mavo-chart map section-0.jpg --flat open.jpg --calibration camera.cal --output map.tif",
-     {"answered 176594 (89.8%)"},
+     {"answered 176607 (89.8%)"},
      {"map.tif"}},
     {"mavo-chart profile grain.tif --from 40,12 --to 160,80 --output profile.svg",
      {"1st order"},
