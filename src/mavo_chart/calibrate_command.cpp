@@ -6,7 +6,8 @@
 #include <cstdio>
 #include <optional>
 
-#include "cli/photo_options.h"
+#include "cli/clashing_files.h"
+#include "cli/common_options.h"
 #include "cli/usage_error.h"
 #include "formats/calibration_file.h"
 #include "imaging/vips_image.h"
@@ -63,7 +64,11 @@ const std::vector<Option<CalibrateValues>>& table() {
           "the line along the wedge, from its thin end (black between crossed polars) to its "
           "thick end, in pixels"},
          [](CalibrateValues& v, const std::string& s) { v.wedge = lineOf(s); }},
-        {flatDescription(), [](CalibrateValues& v, const std::string& s) { v.flat = s; }},
+        {{"--flat", nullptr, OptionKind::value, "IMAGE",
+          "a photograph of the open field (no specimen, analyser out) with the same camera "
+          "settings: the wedge's levels are divided by its in the fitted light, which takes out "
+          "uneven lighting; without it they are taken as they are"},
+         [](CalibrateValues& v, const std::string& s) { v.flat = s; }},
         {illuminantDescription(),
          [](CalibrateValues& v, const std::string& s) { v.light = withIlluminant(v.light, s); }},
         {{"--output", nullptr, OptionKind::value, "FILE",
