@@ -111,6 +111,14 @@ OptionDescription cameraDescription() {
             "images in the camera's own channels (no colour matrix), divided by the open field"};
 }
 
+OptionDescription calibrationDescription() {
+    return {"--calibration", nullptr, OptionKind::value, "FILE",
+            "the camera's calibration (mavo-chart calibrate): its photographs, JPEGs with the "
+            "camera's own colour matrix and picture style, are read through its tone curve and "
+            "the chart computed as the camera records it, under the illuminant it was fitted "
+            "under"};
+}
+
 OptionDescription linearDescription() {
     return {"--linear", nullptr, OptionKind::flag, nullptr,
             "the levels are proportional to light (a raw converter's linear output, as a 16-bit "
@@ -218,6 +226,9 @@ std::vector<NamedFile> inputFiles(const std::vector<std::string>& imagePaths,
     }
     if (values.camera) {
         inputs.push_back({"the --camera file", *values.camera});
+    }
+    if (values.calibration) {
+        inputs.push_back({"the --calibration file", *values.calibration});
     }
     for (const NamedFile& light : lightFiles(values.light)) {
         inputs.push_back(light);

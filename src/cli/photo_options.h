@@ -1,7 +1,7 @@
 // The options that map and profile share, on top of those of every command that compares colours:
-// the photographs of a field (--flat, --ppl, --white, --stage, --stage-centre), how their levels stand
-// for light (--camera, --linear) and --margin, with the readers of their values; the images of a
-// command line checked against --stage; the format of a plot named by its file; and the files a
+// the photographs of a field (--flat, --ppl, --white, --stage, --stage-centre), how their levels
+// stand for light (--camera, --calibration, --linear) and --margin, with the readers of their
+// values; the images of a command line checked against --stage; the format of a plot named by its file; and the files a
 // run reads, for the check that no output replaces one.
 #pragma once
 
@@ -13,6 +13,7 @@
 #include "cli/clashing_files.h"
 #include "cli/common_options.h"
 #include "imaging/opened_photos.h"
+#include "retardation/camera_calibration.h"
 #include "retardation/map_answers.h"
 #include "retardation/pixel_calibration.h"
 
@@ -24,6 +25,8 @@ struct PhotoValues : ColourComparisonValues {
     std::optional<std::string> ppl;  // --ppl: the plane-polarised photograph of the field
     std::optional<Vector3> whiteLevels;  // --white: the open field's levels, R, G, B
     std::optional<std::string> camera;   // --camera: its sensitivities' file
+    std::optional<std::string> calibration;       // --calibration: its file
+    std::optional<CameraCalibration> calibrated;  // what that file holds, once read
     LevelCurve curve = LevelCurve::srgb;  // --linear
     double marginDeltaE = kDefaultMarginDeltaE;
     std::vector<double> stageDeg;                    // --stage: one angle per image
@@ -38,6 +41,7 @@ OptionDescription flatDescription();
 OptionDescription pplDescription();
 OptionDescription whiteDescription();
 OptionDescription cameraDescription();
+OptionDescription calibrationDescription();
 OptionDescription linearDescription();
 OptionDescription marginDescription();
 OptionDescription stageDescription();
@@ -52,6 +56,8 @@ std::vector<Option<Values>> photoOptions() {
          {whiteDescription(),
           [](Values& v, const std::string& s) { v.whiteLevels = whiteLevelsOf(s); }},
          {cameraDescription(), [](Values& v, const std::string& s) { v.camera = s; }},
+         {calibrationDescription(),
+          [](Values& v, const std::string& s) { v.calibration = s; }},
          {linearDescription(),
           [](Values& v, const std::string&) { v.curve = LevelCurve::linear; }},
          {marginDescription(),
@@ -79,7 +85,7 @@ PhotoFiles photoFilesOf(const std::vector<std::string>& imagePaths, const PhotoV
                         const std::optional<std::string>& withPlatePath);
 
 // The inputs of a run, for refuseClashingFiles: the images, the --flat, the --with-plate, the
-// --camera file, the --lamp file.
+// --camera file, the --calibration file, the --lamp file.
 std::vector<NamedFile> inputFiles(const std::vector<std::string>& imagePaths,
                                   const PhotoValues& values,
                                   const std::optional<std::string>& withPlatePath);

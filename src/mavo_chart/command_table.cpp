@@ -19,6 +19,8 @@ const std::vector<Command>& commands() {
         {"map", "the retardation of every pixel of a photograph", runMap, mapOptions},
         {"profile", "the retardations along a line across a photograph", runProfile,
          profileOptions},
+        {"calibrate", "how a camera records the chart's colours, from a photograph of a wedge",
+         runCalibrate, calibrateOptions},
         {"prepare", "every colour's answer for a setting, kept for the maps that follow",
          runPrepare, prepareOptions},
     };

@@ -58,6 +58,8 @@ int runMap(const std::vector<std::string>& words);
 std::vector<OptionDescription> mapOptions();
 int runProfile(const std::vector<std::string>& words);
 std::vector<OptionDescription> profileOptions();
+int runCalibrate(const std::vector<std::string>& words);
+std::vector<OptionDescription> calibrateOptions();
 int runPrepare(const std::vector<std::string>& words);
 std::vector<OptionDescription> prepareOptions();
 

@@ -194,7 +194,9 @@ std::string mapHelp() {
           "the lamp's light the specimen passes, which is what the chart computes. Without it, "
           "--white gives the open field's levels, or they are estimated from the image and "
           "printed. A grain off the diagonal is dimmed: each row is compared as it is or dimmed, "
-          "never brightened. --camera and --linear read a camera's own linear channels.",
+          "never brightened. --camera and --linear read a camera's own linear channels; "
+          "--calibration reads a camera's JPEGs (its colour matrix and picture style) through "
+          "the calibration mavo-chart calibrate fitted from its photograph of a wedge.",
           "Each pixel may be flagged: dark (too little light to carry a hue: no answer), "
           "clipped (a channel "
           "at full scale), ambiguous (a place of another order within --margin of the nearest), "
@@ -467,6 +469,7 @@ int runMap(const std::vector<std::string>& words) {
     if (values.quantity == Quantity::birefringence && !values.thicknessUm) {
         throw UsageError("--quantity birefringence needs --thickness UM");
     }
+    readCalibration(values);
     const PhotoCharts charts = chartsAsked(values, values.withPlate.has_value());
     refuseImpossibleOutputs(values, imagePaths);
     const VipsLibrary library("mavo-chart");

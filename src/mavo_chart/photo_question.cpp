@@ -8,6 +8,7 @@
 
 #include "cli/usage_error.h"
 #include "colorimetry/srgb_space.h"
+#include "formats/calibration_file.h"
 #include "formats/camera_file.h"
 #include "output/standard_streams.h"
 #include "retardation/optics.h"
@@ -15,6 +16,36 @@
 #include "text/number_text.h"
 
 namespace mavo {
+
+void readCalibration(PhotoValues& values) {
+    if (!values.calibration) {
+        return;
+    }
+    const std::string named = "--calibration " + quotedArgument(*values.calibration);
+    if (values.camera) {
+        throw UsageError("--camera and " + named + " both tell how the camera records colours: "
+                         "give one");
+    }
+    if (values.curve.kind == LevelCurve::linear) {
+        throw UsageError(named + " gives the camera's own tone curve: leave out --linear");
+    }
+    if (values.light.colours) {
+        throw UsageError(named + " gives the chart as the camera records it: leave out --colours");
+    }
+    if (values.light.lamp) {
+        throw UsageError(named + " holds the illuminant it was fitted under: leave out --lamp");
+    }
+    CameraCalibration calibration = readCalibrationFile(*values.calibration);
+    if (values.light.illuminantNamed &&
+        illuminantNameOf(values.light) != calibration.illuminant) {
+        throw UsageError(named + " was fitted under --illuminant " + calibration.illuminant +
+                         ", not " + illuminantNameOf(values.light) + ": calibrate under this "
+                         "lamp, or leave out --illuminant");
+    }
+    values.light = withIlluminant(values.light, calibration.illuminant);
+    values.curve = calibratedCurve(calibration);
+    values.calibrated = std::move(calibration);
+}
 
 PhotoCharts chartsAsked(const PhotoValues& values, bool pairs) {
     requireChartDispersion(values.optics);
@@ -59,12 +90,17 @@ PhotoCharts chartsAsked(const PhotoValues& values, bool pairs) {
         camera = readCameraFile(*values.camera);
         question.greys = ChartGreys::cameras;
     }
+    if (values.calibrated) {
+        camera = values.calibrated->channels;
+        question.greys = ChartGreys::cameras;
+    }
     const RowsOfOptics rowsOf = [&](const Optics& optics) {
         try {
             return camera ? computeCameraRows(*camera, illuminant, optics)
                           : computeChartRows(colours, illuminant, observer, optics);
         } catch (const std::invalid_argument&) {
-            throw UsageError("the camera of " + quotedArgument(*values.camera) +
+            throw UsageError("the camera of " +
+                             quotedArgument(values.camera ? *values.camera : *values.calibration) +
                              " sees nothing of this illuminant in a channel");
         }
     };

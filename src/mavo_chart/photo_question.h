@@ -10,6 +10,12 @@
 
 namespace mavo {
 
+// Reads the --calibration file, if one is given, into `values`: its tone curve as the level
+// curve, its illuminant as the light, the calibration for chartsAsked. Throws UsageError for
+// options it cannot go with (--camera, --linear, --colours, --lamp, another --illuminant),
+// std::runtime_error for a file that is no calibration.
+void readCalibration(PhotoValues& values);
+
 // The charts a photograph is compared with, and the question: the srgb colours unless --colours
 // says otherwise, through the --camera's channels where given. Throws UsageError for values that
 // do not go together, std::runtime_error for a camera file that cannot be read.

@@ -165,6 +165,7 @@ int runProfile(const std::vector<std::string>& words) {
         throw UsageError("--from and --to are the same pixel: a profile needs a line, from the "
                          "thin edge inwards");
     }
+    readCalibration(values);
     const PhotoCharts charts = chartsAsked(values, false);
     if (!values.output.empty() && values.output != "-") {
         refuseClashingFiles({{"--output", values.output}},

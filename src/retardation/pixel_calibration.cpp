@@ -8,15 +8,46 @@
 
 namespace mavo {
 
-double linearOfLevel(double level, double fullScale, LevelCurve curve) {
-    return curve == LevelCurve::linear ? level / fullScale : decodeSrgb(level / fullScale);
+namespace {
+
+// The tone curve's sRGB level at `level` (0..1 of full scale), straight on beyond the ends.
+double toneOf(const std::vector<double>& knots, double level) {
+    const double last = static_cast<double>(knots.size() - 1);
+    const double place = std::clamp(level * last, 0.0, last);
+    const std::size_t i = std::min(static_cast<std::size_t>(place), knots.size() - 2);
+    const double slope = knots[i + 1] - knots[i];
+    return knots[i] + slope * (level * last - static_cast<double>(i));
 }
 
-double levelOfLinear(double linear, double fullScale, LevelCurve curve) {
-    return fullScale * (curve == LevelCurve::linear ? linear : encodeSrgb(linear));
+// The level whose tone is `encoded`: the first place the rising knots reach it.
+double levelOfTone(const std::vector<double>& knots, double encoded) {
+    const double last = static_cast<double>(knots.size() - 1);
+    std::size_t i = 0;
+    while (i + 2 < knots.size() && knots[i + 1] < encoded) {
+        ++i;
+    }
+    const double slope = knots[i + 1] - knots[i];
+    const double within = slope > 0.0 ? (encoded - knots[i]) / slope : 0.0;
+    return (static_cast<double>(i) + within) / last;
 }
 
-LevelDecoder::LevelDecoder(int bits, LevelCurve curve) : linear_(std::size_t{1} << bits) {
+}  // namespace
+
+double linearOfLevel(double level, double fullScale, const LevelCurve& curve) {
+    if (curve.toneKnots) {
+        return decodeSrgb(toneOf(*curve.toneKnots, level / fullScale));
+    }
+    return curve.kind == LevelCurve::linear ? level / fullScale : decodeSrgb(level / fullScale);
+}
+
+double levelOfLinear(double linear, double fullScale, const LevelCurve& curve) {
+    if (curve.toneKnots) {
+        return fullScale * levelOfTone(*curve.toneKnots, encodeSrgb(linear));
+    }
+    return fullScale * (curve.kind == LevelCurve::linear ? linear : encodeSrgb(linear));
+}
+
+LevelDecoder::LevelDecoder(int bits, const LevelCurve& curve) : linear_(std::size_t{1} << bits) {
     const double fullScale = static_cast<double>(linear_.size() - 1);
     for (std::size_t level = 0; level < linear_.size(); ++level) {
         linear_[level] = linearOfLevel(static_cast<double>(level), fullScale, curve);
@@ -45,7 +76,7 @@ ColourKey ShareQuantiser::key(const Vector3& share) const {
 }
 
 Calibration::Calibration(int imageBits, int flatBits, const std::optional<Vector3>& white,
-                         LevelCurve curve, const Vector3& leastOpen)
+                         const LevelCurve& curve, const Vector3& leastOpen)
     : image_(imageBits, curve),
       white_(white),
       leastOpen_(leastOpen),

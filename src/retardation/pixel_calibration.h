@@ -27,18 +27,26 @@ inline bool brighterThanOpenField(const Vector3& share) {
 }
 
 // How a camera's levels stand for light: on the sRGB curve, as most images are stored, or
-// proportional to it (a raw converter's linear output).
-enum class LevelCurve { srgb, linear };
+// proportional to it (a raw converter's linear output); or on a camera's own tone curve that a
+// calibration found: a level (0..1 of full scale) first taken to the sRGB level it stands for, by
+// straight lines between `toneKnots` evenly spaced from 0 to 1 (rising), then decoded by the sRGB
+// curve.
+struct LevelCurve {
+    enum Kind { srgb, linear };
+    LevelCurve(Kind curveKind = srgb) : kind(curveKind) {}
+    Kind kind;
+    std::shared_ptr<const std::vector<double>> toneKnots;  // none: by the kind alone
+};
 
 // Linear light of a level of `fullScale`, and the level of a linear light (either may pass full
 // scale: an open field brighter than the camera could record).
-double linearOfLevel(double level, double fullScale, LevelCurve curve);
-double levelOfLinear(double linear, double fullScale, LevelCurve curve);
+double linearOfLevel(double level, double fullScale, const LevelCurve& curve);
+double levelOfLinear(double linear, double fullScale, const LevelCurve& curve);
 
 // Linear light of every level of an image of `bits` bits per channel (8 or 16), by table.
 class LevelDecoder {
 public:
-    explicit LevelDecoder(int bits, LevelCurve curve = LevelCurve::srgb);
+    explicit LevelDecoder(int bits, const LevelCurve& curve = LevelCurve::srgb);
     double linear(unsigned level) const { return linear_[level]; }
     unsigned fullScale() const { return static_cast<unsigned>(linear_.size() - 1); }
 
@@ -76,7 +84,8 @@ public:
     // the open field passes no more than `leastOpen` in a channel (a grain boundary or an opaque
     // grain of a plane-polarised photograph), that channel has no share, as where it passes none.
     Calibration(int imageBits, int flatBits, const std::optional<Vector3>& white = std::nullopt,
-                LevelCurve curve = LevelCurve::srgb, const Vector3& leastOpen = {0.0, 0.0, 0.0});
+                const LevelCurve& curve = LevelCurve::srgb,
+                const Vector3& leastOpen = {0.0, 0.0, 0.0});
     Vector3 share(const unsigned* levels, const unsigned* flatLevels) const;
     ColourKey key(const unsigned* levels, const unsigned* flatLevels) const {
         return keyOf(share(levels, flatLevels));

@@ -117,25 +117,37 @@ const Example kExamples[] = {
     // outputs in out/ as the README's first steps make it.
     {"mavo-chart map data/examples/section-0.jpg data/examples/section-22.5.jpg "
      "data/examples/section-45.jpg data/examples/section-67.5.jpg --stage 0,22.5,45,67.5 --flat "
-     "data/examples/open.jpg --camera data/cameras/nikon_d5100.csv --illuminant a --output "
-     "out/map.tif --output out/map.png --extinction out/extinction.tif",
-     {"map of 512 x 384 pixels", "answered 190151 (96.7%)", "flagged: dark 6457,"},
+     "data/examples/open.jpg --illuminant a --output out/map.tif --output out/map.png "
+     "--extinction out/extinction.tif",
+     {"map of 512 x 384 pixels", "answered 190097 (96.7%)", "flagged: dark 6511,"},
      {"out/map.tif", "out/map.png", "out/extinction.tif"}},
     {"mavo-chart map data/examples/section-0.jpg --with-plate data/examples/plate.jpg --plate 530 "
-     "--flat data/examples/open.jpg --camera data/cameras/nikon_d5100.csv --illuminant a --output "
-     "out/plate-map.png",
+     "--flat data/examples/open.jpg --illuminant a --output out/plate-map.png",
      {"map of 512 x 384 pixels"},
      {"out/plate-map.png"}},
-    {"mavo-chart profile data/examples/section-0.jpg --flat data/examples/open.jpg --camera "
-     "data/cameras/nikon_d5100.csv --illuminant a --from 210,100 --to 310,100 --output "
-     "out/profile.png",
-     {"start 122.5 nm, end 127.5 nm, 1st order"},
+    {"mavo-chart profile data/examples/section-0.jpg --flat data/examples/open.jpg --illuminant a "
+     "--from 210,100 --to 310,100 --output out/profile.png",
+     {"start 115 nm, end 115 nm, 1st order"},
      {"out/profile.png"}},
+    // The same camera's raw channels, read through its sensitivities.
+    {"mavo-chart map data/examples/raw/section-0.jpg --with-plate data/examples/raw/plate.jpg "
+     "--plate 530 --flat data/examples/raw/open.jpg --camera data/cameras/nikon_d5100.csv "
+     "--illuminant a --output out/raw-map.tif",
+     {"map of 512 x 384 pixels", "answered 176404 (89.7%)"},
+     {"out/raw-map.tif"}},
     {"mavo-chart map section-0.jpg section-22.5.jpg section-45.jpg section-67.5.jpg --stage "
      "0,22.5,45,67.5 --flat open.jpg --illuminant a --output map.tif --extinction ext.tif",
      {"answered "},
      {"map.tif", "ext.tif"}},
     {"mavo-chart profile wedge.png --flat open.png --from 10,200 --to 900,200", {"2nd order"}, {}},
+    // The example set's wedge (wedge.jpg, 0 to 2000 nm), and its section read through the
+    // calibration made of it (camera.cal, made below).
+    {"mavo-chart calibrate wedge.jpg --wedge 0,192,511,192 --illuminant a --output camera.cal",
+     {"top retardation 1971.6 nm (4th order)\nleft: mean dE*ab 2.45, largest 11.97\n"},
+     {}},
+    {"mavo-chart map section-0.jpg --flat open.jpg --calibration camera.cal --output map.tif",
+     {"answered 176607 (89.8%)"},
+     {"map.tif"}},
     {"mavo-chart profile grain.tif --from 40,12 --to 160,80 --output profile.svg",
      {"1st order"},
      {"profile.svg"}},
@@ -243,9 +255,13 @@ void writePhotographs(const std::string& folder) {
     }
     std::ofstream(folder + "/lamp.csv", std::ios::binary) << lamp;
     for (const char* name : {"section-0.jpg", "section-22.5.jpg", "section-45.jpg",
-                             "section-67.5.jpg", "open.jpg"}) {
+                             "section-67.5.jpg", "open.jpg", "wedge.jpg"}) {
         fs::copy_file(std::string(MAVO_SOURCE_DIR "/data/examples/") + name, folder + "/" + name);
     }
+    const ChartRun calibrated = runChart({"calibrate", folder + "/wedge.jpg", "--wedge",
+                                          "0,192,511,192", "--illuminant", "a", "--output",
+                                          folder + "/camera.cal"});
+    ASSERT_EQ(calibrated.status, 0) << calibrated.errors;
 }
 
 TEST(Examples, EveryDocumentedExampleHasItsPromise) {

@@ -25,9 +25,9 @@ ProgramRun runWith(const char* binary, const std::vector<std::string>& arguments
     return runProgram(argv);
 }
 
-// The section of 1000 x 750 pixels and 160 cells, as a JPEG of the camera's balanced channels with
-// its open field and the photograph with the λ-plate, or (`raw`) as 16-bit linear TIFFs of its
-// unbalanced channels.
+// The section of 1000 x 750 pixels and 160 cells, as a JPEG of the camera's balanced channels (its
+// raw style: no colour matrix, as --camera reads them) with its open field and the photograph with
+// the λ-plate, or (`raw`) as 16-bit linear TIFFs of its unbalanced channels.
 struct Section {
     TempDir dir;
     std::string photo, open, plate, truth, labels;
@@ -46,7 +46,8 @@ struct Section {
         if (raw) {
             arguments.insert(arguments.end(), {"--noise", "40", "--no-white-balance"});
         } else {
-            arguments.insert(arguments.end(), {"--noise", "2", "--plate-photo", plate});
+            arguments.insert(arguments.end(),
+                             {"--noise", "2", "--style", "raw", "--plate-photo", plate});
         }
         const ProgramRun made = runWith(THIN_SECTION_BINARY, arguments);
         EXPECT_EQ(made.status, 0) << made.errors;

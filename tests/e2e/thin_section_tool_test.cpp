@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <vips/vips.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -17,6 +18,8 @@
 
 namespace mavo::testing {
 namespace {
+
+const std::string kNikon = MAVO_SOURCE_DIR "/data/cameras/nikon_d5100.csv";
 
 ProgramRun runTool(const std::vector<std::string>& arguments) {
     std::vector<std::string> argv = {THIN_SECTION_BINARY};
@@ -203,6 +206,105 @@ TEST(ThinSectionToolTest, theNoiseHasTheSigmaAsked) {
     EXPECT_NEAR(crossed / n / 16.0, 0.0, 0.05);  // red and blue uncorrelated
 }
 
+// The mean chroma (largest less smallest channel, in levels) of an 8-bit RGB image's pixels.
+double meanChroma(const std::string& path) {
+    int width = 0, height = 0;
+    const std::vector<unsigned char> levels = readRgbImage(path, width, height);
+    double sum = 0.0;
+    for (std::size_t i = 0; i < levels.size(); i += 3) {
+        sum += std::max({levels[i], levels[i + 1], levels[i + 2]}) -
+               std::min({levels[i], levels[i + 1], levels[i + 2]});
+    }
+    return sum / (width * height);
+}
+
+// A camera's styles: the same section more saturated from flat to vivid, and raw (no colour matrix)
+// another photograph than neutral; every style keeps the lamp's white grey, and a white balance set
+// for daylight under the halogen lamp, or gains, cast it.
+TEST(ThinSectionToolTest, theStylesSaturateAndTheCastTintsTheWhite) {
+    TempDir dir;
+    std::map<std::string, double> chroma;
+    for (const char* style : {"raw", "flat", "neutral", "standard", "vivid"}) {
+        const std::string photo = dir.path() + "/" + style + ".png";
+        const std::string open = dir.path() + "/" + style + "-open.png";
+        const ProgramRun run = runTool({"--size", "120x90", "--grains", "20", "--camera", kNikon,
+                                        "--style", style, "--photo", photo, "--open", open});
+        ASSERT_EQ(run.status, 0) << run.errors;
+        chroma[style] = meanChroma(photo);
+        const std::vector<double> white = pixelAt(open, 60, 45);
+        EXPECT_EQ(white[0], white[1]) << style;
+        EXPECT_EQ(white[2], white[1]) << style;
+    }
+    EXPECT_LT(chroma["flat"], chroma["neutral"]);
+    EXPECT_LT(chroma["neutral"], chroma["standard"]);
+    EXPECT_LT(chroma["standard"], chroma["vivid"]);
+    EXPECT_GT(std::abs(chroma["raw"] - chroma["neutral"]), 1.0);
+
+    const struct {
+        const char* cast;
+        bool warm;
+    } casts[] = {{"d65", true}, {"1,1,1.3", false}};
+    for (const auto& c : casts) {
+        SCOPED_TRACE(c.cast);
+        const std::string open = dir.path() + "/cast-" + std::string(c.warm ? "warm" : "cool") + ".png";
+        const ProgramRun run = runTool({"--size", "40x30", "--camera", kNikon, "--cast", c.cast,
+                                        "--open", open});
+        ASSERT_EQ(run.status, 0) << run.errors;
+        const std::vector<double> white = pixelAt(open, 20, 15);
+        EXPECT_EQ(white[0] > white[2] + 10.0, c.warm) << white[0] << " " << white[2];
+        EXPECT_EQ(white[2] > white[0] + 10.0, !c.warm) << white[0] << " " << white[2];
+    }
+}
+
+// The wedge: dark above and below its band, black at its thin end, its colour changing all along
+// the line the tool prints; and the plane-polarised photograph: every grain's interior passes the
+// lamp as the open field does, the boundaries dark.
+TEST(ThinSectionToolTest, theWedgeChangesAlongItsLineAndThePlanePolarisedFieldIsTheLamp) {
+    TempDir dir;
+    const std::string wedge = dir.path() + "/wedge.png", ppl = dir.path() + "/ppl.png",
+                      open = dir.path() + "/open.png", labels = dir.path() + "/labels.png";
+    const ProgramRun run = runTool({"--size", "160x60", "--grains", "12", "--camera", kNikon,
+                                    "--style", "standard", "--wedge-photo", wedge, "--wedge-top",
+                                    "1500", "--ppl-photo", ppl, "--open", open, "--labels", labels});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.output, "wedge " + wedge + ": --wedge 0,30,159,30 from 0 to 1500 nm\n");
+    int width = 0, height = 0;
+    const std::vector<unsigned char> w = readRgbImage(wedge, width, height);
+    ASSERT_EQ(width, 160);
+    auto at = [&](const std::vector<unsigned char>& image, int x, int y, int c) {
+        return static_cast<int>(image[3 * (y * width + x) + c]);
+    };
+    double change = 0.0;
+    for (int x = 0; x < width; ++x) {
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_EQ(at(w, x, 2, c), 0);
+            EXPECT_EQ(at(w, x, height - 2, c), 0);
+            if (x > 0) {
+                change += std::abs(at(w, x, 30, c) - at(w, x - 1, 30, c));
+            }
+        }
+    }
+    EXPECT_LE(at(w, 0, 30, 0) + at(w, 0, 30, 1) + at(w, 0, 30, 2), 3);
+    EXPECT_GT(change, 2000.0);  // several orders of colours, not a grey ramp
+
+    const std::vector<unsigned char> p = readRgbImage(ppl, width, height);
+    const std::vector<unsigned char> o = readRgbImage(open, width, height);
+    int lw = 0, lh = 0;
+    const std::vector<std::uint16_t> label = readLabelImage(labels, lw, lh);
+    int darkest = 255;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            darkest = std::min(darkest, at(p, x, y, 1));
+            if (label[y * width + x] != 0) {
+                for (int c = 0; c < 3; ++c) {
+                    ASSERT_EQ(at(p, x, y, c), at(o, x, y, c)) << x << "," << y;
+                }
+            }
+        }
+    }
+    EXPECT_LT(darkest, 20);
+}
+
 TEST(ThinSectionToolTest, aFaultyLineIsRefusedInOneLine) {
     TempDir dir;
     const std::vector<std::vector<std::string>> lines = {
@@ -210,6 +312,10 @@ TEST(ThinSectionToolTest, aFaultyLineIsRefusedInOneLine) {
         {"--size", "0x10"},
         {"--stage", "0,x"},
         {"--camera", dir.path() + "/none.csv", "--open", dir.path() + "/o.png"},
+        {"--style", "portrait"},
+        {"--cast", "1.1,1"},
+        {"--cast", "d65", "--open", dir.path() + "/o.png"},  // an eye has no white balance
+        {"--camera", kNikon, "--no-white-balance", "--style", "vivid"},
         {"stray"},
     };
     for (const std::vector<std::string>& line : lines) {

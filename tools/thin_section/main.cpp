@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "camera_rendering.h"
 #include "cli/common_options.h"
 #include "cli/option_table.h"
 #include "cli/usage_error.h"
@@ -26,12 +27,17 @@ struct ToolValues {
     int illuminantCode = 3;  // CIE A, the microscope's halogen lamp
     std::string camera;
     bool whiteBalanced = true;
+    std::string style = "neutral";
+    bool styleGiven = false;
+    std::optional<int> castCode;  // the white balance set for this lamp
+    Vector3 castGains{1.0, 1.0, 1.0};
     Recording recording;
     int quality = 90;
     std::vector<double> stages{0.0};
     std::optional<StageTurn> turnCentre;
     double plateNm = 530.0;
-    std::string photo, open, platePhoto, truth, labels;
+    double wedgeTopNm = 2000.0;
+    std::string photo, open, platePhoto, pplPhoto, wedgePhoto, truth, labels;
 };
 
 double numberOf(const std::string& option, const std::string& text, double least, double most) {
@@ -93,6 +99,37 @@ const std::vector<Option<ToolValues>>& toolOptions() {
           "with --camera: the channels as they are, the brightest at the exposure, instead of "
           "balanced to the lamp"},
          [](ToolValues& v, const std::string&) { v.whiteBalanced = false; }},
+        {{"--style", nullptr, OptionKind::value, "NAME",
+          "what the camera makes of its channels: " + pictureStyleNames() +
+              ". raw: the white-balanced channels as they are (no colour matrix); the others "
+              "through the camera's colour matrix to sRGB (fitted by least squares on smooth "
+              "spectra under the lamp), standard and vivid more saturated with an S-shaped tone "
+              "curve, flat less; default neutral"},
+         [](ToolValues& v, const std::string& text) {
+             v.style = pictureStyleOf(text).name;
+             v.styleGiven = true;
+         }},
+        {{"--cast", nullptr, OptionKind::value, "LAMP|R,G,B",
+          "a colour cast: the white balance (and colour matrix) set for another lamp, one of the "
+          "names of --illuminant, or gains on the balanced channels (1.12,1,0.88: warm)"},
+         [](ToolValues& v, const std::string& text) {
+             if (text.find(',') == std::string::npos) {
+                 v.castCode = illuminantCodeOf(text);
+                 return;
+             }
+             std::stringstream stream(text);
+             std::string word;
+             int c = 0;
+             while (std::getline(stream, word, ',')) {
+                 if (c == 3) {
+                     throw UsageError("--cast needs three gains R,G,B, not '" + text + "'");
+                 }
+                 v.castGains[c++] = numberOf("--cast", word, 0.01, 100.0);
+             }
+             if (c != 3) {
+                 throw UsageError("--cast needs three gains R,G,B, not '" + text + "'");
+             }
+         }},
         {{"--exposure", nullptr, OptionKind::value, "E",
           "the open field's linear level at the centre, a share of full scale; default 0.85"},
          [](ToolValues& v, const std::string& text) {
@@ -149,6 +186,20 @@ const std::vector<Option<ToolValues>>& toolOptions() {
         {{"--plate-photo", nullptr, OptionKind::value, "FILE",
           "the photograph with the plate in, at the first stage angle"},
          [](ToolValues& v, const std::string& text) { v.platePhoto = text; }},
+        {{"--ppl-photo", nullptr, OptionKind::value, "FILE",
+          "the field in plane-polarised light (the analyser out) at the first stage angle: each "
+          "grain passes the lamp, its boundaries dark"},
+         [](ToolValues& v, const std::string& text) { v.pplPhoto = text; }},
+        {{"--wedge-photo", nullptr, OptionKind::value, "FILE",
+          "a quartz wedge on the diagonal between crossed polars, with the same camera: a band "
+          "across the middle, its retardation rising from 0 at the left to --wedge-top at the "
+          "right; the line along it is printed"},
+         [](ToolValues& v, const std::string& text) { v.wedgePhoto = text; }},
+        {{"--wedge-top", nullptr, OptionKind::value, "NM",
+          "the wedge's retardation at its thick end; default 2000"},
+         [](ToolValues& v, const std::string& text) {
+             v.wedgeTopNm = numberOf("--wedge-top", text, 1.0, 10000.0);
+         }},
         {{"--truth", nullptr, OptionKind::value, "FILE.csv",
           "per grain: id,mineral,retardation_nm,azimuth_deg,sin2_2tau,interior_pixels, as the "
           "first stage angle shows it"},
@@ -174,8 +225,33 @@ void writeShot(const GrainField& field, const Sensor& sensor, const Shot& shot,
                const ToolValues& values, int shotIndex, const std::string& path) {
     Recording recording = values.recording;
     recording.seed = values.section.seed;
+    recording.contrast = pictureStyleOf(values.style).contrast;
     recording.linear16 = imageFormatOf(path) == ImageFormat::tiff;
     writePhotograph(PhotographPlan(field, sensor, shot, recording, shotIndex), path, values.quality);
+}
+
+// The eye or the camera, with the style's processing: the colour matrix (fitted for the lamp the
+// white balance is set for), the saturation and any gains of a cast.
+Sensor sensorOf(const ToolValues& values) {
+    const PictureStyle& style = pictureStyleOf(values.style);
+    Matrix3 processing = {{{values.castGains[0], 0.0, 0.0},
+                           {0.0, values.castGains[1], 0.0},
+                           {0.0, 0.0, values.castGains[2]}}};
+    if (values.camera.empty()) {
+        Sensor eye = Sensor::eye(values.illuminantCode);
+        eye.process(multiply(saturationMatrix(style.saturation), processing));
+        return eye;
+    }
+    const CameraChannels channels = readCameraFile(values.camera);
+    Sensor camera =
+        Sensor::camera(channels, values.illuminantCode, values.whiteBalanced, values.castCode);
+    if (style.matrix) {
+        const SpectralTable* balanced = cieIlluminantTable(values.castCode.value_or(values.illuminantCode));
+        processing = multiply(saturationMatrix(style.saturation),
+                              multiply(fittedColourMatrix(channels, *balanced), processing));
+    }
+    camera.process(processing);
+    return camera;
 }
 
 int run(const std::vector<std::string>& words) {
@@ -195,7 +271,8 @@ int run(const std::vector<std::string>& words) {
     if (!line.operands.empty()) {
         throw UsageError("thin_section takes no operands: '" + line.operands.front() + "'");
     }
-    for (const std::string* path : {&values.photo, &values.open, &values.platePhoto}) {
+    for (const std::string* path :
+         {&values.photo, &values.open, &values.platePhoto, &values.pplPhoto, &values.wedgePhoto}) {
         if (!path->empty()) {
             imageFormatOf(*path);
         }
@@ -203,11 +280,17 @@ int run(const std::vector<std::string>& words) {
     if (values.turnCentre && values.stages.front() != 0.0) {
         throw UsageError("with --stage-centre the first stage angle must be 0, where the labels are");
     }
+    if (!values.whiteBalanced && values.style != "raw") {
+        if (values.styleGiven) {
+            throw UsageError("--no-white-balance records the raw channels: it takes no --style but raw");
+        }
+        values.style = "raw";
+    }
+    if (values.castCode && values.camera.empty()) {
+        throw UsageError("--cast with a lamp needs --camera (an eye has no white balance to set)");
+    }
     const GrainField field(values.section);
-    const Sensor sensor = values.camera.empty()
-                              ? Sensor::eye(values.illuminantCode)
-                              : Sensor::camera(readCameraFile(values.camera), values.illuminantCode,
-                                               values.whiteBalanced);
+    const Sensor sensor = sensorOf(values);
     if (!values.photo.empty()) {
         for (std::size_t k = 0; k < values.stages.size(); ++k) {
             Shot shot;
@@ -225,6 +308,18 @@ int run(const std::vector<std::string>& words) {
         writeShot(field, sensor,
                   Shot{ShotKind::plate, values.stages.front(), values.plateNm, values.turnCentre},
                   values, 2, values.platePhoto);
+    }
+    if (!values.pplPhoto.empty()) {
+        writeShot(field, sensor,
+                  Shot{ShotKind::ppl, values.stages.front(), 0.0, values.turnCentre}, values, 3,
+                  values.pplPhoto);
+    }
+    if (!values.wedgePhoto.empty()) {
+        writeShot(field, sensor, Shot{ShotKind::wedge, 0.0, values.wedgeTopNm, std::nullopt},
+                  values, 4, values.wedgePhoto);
+        const int row = wedgeRow(values.section.height);
+        std::printf("wedge %s: --wedge 0,%d,%d,%d from 0 to %s nm\n", values.wedgePhoto.c_str(),
+                    row, values.section.width - 1, row, numberText(values.wedgeTopNm).c_str());
     }
     if (!values.labels.empty()) {
         writeLabels(field, values.labels);

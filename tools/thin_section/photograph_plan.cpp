@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "camera_rendering.h"
 #include "colorimetry/srgb_space.h"
 
 namespace mavo {
@@ -43,8 +44,10 @@ Microscope cellMicroscope(const Cell& cell, const Shot& shot) {
     return microscope;
 }
 
+int wedgeRow(int height) { return static_cast<int>(0.5 * (kWedgeBandTop + kWedgeBandBottom) * height); }
+
 SpectralTable cellTransmission(const Cell& cell, const Shot& shot) {
-    if (shot.kind == ShotKind::open) {
+    if (shot.kind == ShotKind::open || shot.kind == ShotKind::ppl) {
         SpectralTable whole{};
         whole.fill(1.0);
         return whole;
@@ -71,8 +74,26 @@ PhotographPlan::PhotographPlan(const GrainField& field, const Sensor& sensor, co
     : field_(field),
       recording_(recording),
       open_(shot.kind == ShotKind::open),
+      wedge_(shot.kind == ShotKind::wedge),
       shotIndex_(shotIndex) {
+    if (wedge_) {
+        // A column's retardation, on the diagonal between crossed polars; dark beside the band.
+        const int w = field.settings().width;
+        for (int x = 0; x < w; ++x) {
+            const Cell column{0.0, 0.0, 1, 0, shot.plateNm * x / std::max(w - 1, 1), 45.0};
+            Vector3 light = sensor.linear(cellTransmission(column, Shot{}));
+            for (double& channel : light) {
+                channel *= recording.exposure;
+            }
+            cellLinear_.push_back(light);
+        }
+        bandTop_ = static_cast<int>(kWedgeBandTop * field.settings().height);
+        bandBottom_ = static_cast<int>(kWedgeBandBottom * field.settings().height);
+    }
     for (const Cell& cell : field.cells()) {
+        if (wedge_) {
+            break;
+        }
         Vector3 light = sensor.linear(cellTransmission(cell, shot));
         for (double& channel : light) {
             channel *= recording.exposure;
@@ -102,7 +123,9 @@ void PhotographPlan::levels(int x, int y, std::uint16_t out[3]) const {
     const double py = y + 0.5;
     double dim = 1.0;
     const Vector3* light = &cellLinear_[0];
-    if (!open_) {
+    if (wedge_) {
+        light = y >= bandTop_ && y < bandBottom_ ? &cellLinear_[x] : &outsideLinear_;
+    } else if (!open_) {
         double sx = px;
         double sy = py;
         if (turn_) {
@@ -136,8 +159,11 @@ void PhotographPlan::levels(int x, int y, std::uint16_t out[3]) const {
     const double fullScale = recording_.linear16 ? 65535.0 : 255.0;
     for (int c = 0; c < 3; ++c) {
         const double linear = dim * (*light)[c];
-        const double level = recording_.linear16 ? fullScale * std::clamp(linear, 0.0, 1.0)
-                                                 : encodedLevel(linear);
+        double level = recording_.linear16 ? fullScale * std::clamp(linear, 0.0, 1.0)
+                                           : encodedLevel(linear);
+        if (recording_.contrast != 0.0 && !recording_.linear16) {
+            level = 255.0 * toneCurve(level / 255.0, recording_.contrast);
+        }
         out[c] = static_cast<std::uint16_t>(
             std::clamp(std::lround(level + recording_.noiseLevels * noise[c]), 0L,
                        static_cast<long>(fullScale)));
