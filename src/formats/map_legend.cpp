@@ -16,7 +16,6 @@
 namespace mavo {
 namespace {
 
-constexpr int kLegendHeight = 96;
 constexpr int kLeastLegendWidth = 480;
 // cairo's image surfaces end at this side: a wider map has its legend at the left, on white.
 constexpr int kWidestLegend = 32767;
@@ -81,8 +80,7 @@ void drawLegend(cairo_t* cr, int width, const LegendScale& scale) {
 
 }  // namespace
 
-VipsHandle withLegend(VipsImage* map, const LegendScale& scale) {
-    const int width = std::clamp(vips_image_get_width(map), kLeastLegendWidth, kWidestLegend);
+std::vector<unsigned char> legendPixels(int width, const LegendScale& scale) {
     cairo_surface_t* surface =
         cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, kLegendHeight);
     cairo_t* cr = cairo_create(surface);
@@ -109,6 +107,12 @@ VipsHandle withLegend(VipsImage* map, const LegendScale& scale) {
         throw std::runtime_error(std::string("cannot draw the legend: ") +
                                  cairo_status_to_string(status));
     }
+    return pixels;
+}
+
+VipsHandle withLegend(VipsImage* map, const LegendScale& scale) {
+    const int width = std::clamp(vips_image_get_width(map), kLeastLegendWidth, kWidestLegend);
+    const std::vector<unsigned char> pixels = legendPixels(width, scale);
     VipsHandle legend(vips_image_new_from_memory_copy(pixels.data(), pixels.size(), width,
                                                       kLegendHeight, 3, VIPS_FORMAT_UCHAR));
     VipsImage* joined = nullptr;
