@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "formats/cairo_plot.h"
 #include "imaging/false_colour.h"
 #include "text/number_text.h"
 
@@ -88,19 +89,9 @@ std::vector<unsigned char> legendPixels(int width, const LegendScale& scale) {
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     const cairo_status_t status = cairo_surface_status(surface);
-    std::vector<unsigned char> pixels(3 * static_cast<std::size_t>(width) * kLegendHeight);
+    std::vector<unsigned char> pixels;
     if (status == CAIRO_STATUS_SUCCESS) {
-        const unsigned char* data = cairo_image_surface_get_data(surface);
-        const int stride = cairo_image_surface_get_stride(surface);
-        for (int y = 0; y < kLegendHeight; ++y) {
-            const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
-            for (int x = 0; x < width; ++x) {
-                unsigned char* out = &pixels[3 * (static_cast<std::size_t>(y) * width + x)];
-                out[0] = (row[x] >> 16) & 0xff;
-                out[1] = (row[x] >> 8) & 0xff;
-                out[2] = row[x] & 0xff;
-            }
-        }
+        pixels = rgbPixels(surface);
     }
     cairo_surface_destroy(surface);
     if (status != CAIRO_STATUS_SUCCESS) {

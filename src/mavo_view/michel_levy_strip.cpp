@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "formats/cairo_plot.h"
 #include "michel_levy/michel_levy_drawing.h"
 #include "michel_levy/michel_levy_layout.h"
 #include "mavo_view/rgb_image.h"
@@ -48,17 +49,7 @@ void paintStrip() {
     cairo_surface_flush(surface);
     RgbPicture picture(width, height);
     if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
-        const unsigned char* data = cairo_image_surface_get_data(surface);
-        const int stride = cairo_image_surface_get_stride(surface);
-        for (int y = 0; y < height; ++y) {
-            const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
-            for (int x = 0; x < width; ++x) {
-                std::uint8_t* out = picture.at(x, y);
-                out[0] = (row[x] >> 16) & 0xff;
-                out[1] = (row[x] >> 8) & 0xff;
-                out[2] = row[x] & 0xff;
-            }
-        }
+        picture.rgb = rgbPixels(surface);
     }
     cairo_surface_destroy(surface);
     putPicture(strip, picture);

@@ -90,6 +90,33 @@ bool near(uint32_t a, uint32_t b, int tolerance) {
     return true;
 }
 
+// Over a grid of `grid` x `grid` points of the area whose pixels are `shown`, where the fitted
+// photograph lies: how many points there are, and how many show `expected`'s pixel there within
+// `tolerance` levels.
+struct GridAgreement {
+    int onPhoto = 0;
+    int alike = 0;
+};
+GridAgreement gridAgreement(const Pixels& shown, const Photo& photo, const Photo& expected,
+                            int tolerance, int grid) {
+    const Fit fit(shown.width(), shown.height(), photo.width, photo.height);
+    GridAgreement agreement;
+    for (int i = 0; i < grid; ++i) {
+        for (int j = 0; j < grid; ++j) {
+            const int x = (2 * i + 1) * shown.width() / (2 * grid);
+            const int y = (2 * j + 1) * shown.height() / (2 * grid);
+            const int px = fit.pixelX(x);
+            const int py = fit.pixelY(y);
+            if (px < 0 || py < 0 || px >= photo.width || py >= photo.height) {
+                continue;
+            }
+            ++agreement.onPhoto;
+            agreement.alike += near(shown.at(x, y), expected.at(px, py), tolerance) ? 1 : 0;
+        }
+    }
+    return agreement;
+}
+
 std::vector<std::string> linesStartingWith(const std::string& text, const std::string& start) {
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -156,28 +183,11 @@ TEST_F(ViewerWindow, ShowsThePhotographFitted) {
     ASSERT_NE(viewer.shell(), 0u) << viewer.process().standardError();
     const Photo photo = decoded(kExamples + "section-0.jpg");
     ASSERT_GT(photo.width, 0);
-    const Window area = viewer.child(kPhoto);
-    const Pixels shown = windowPixels(viewer.display(), area);
-    const Fit fit(shown.width(), shown.height(), photo.width, photo.height);
-    // A grid over the area: where the photograph lies, its pixel's colour (reduced on load for a
-    // large photograph, so within a tolerance, and a few grid points on a grain's edge may
-    // differ); elsewhere not the photograph.
-    int onPhoto = 0;
-    int alike = 0;
+    const Pixels shown = windowPixels(viewer.display(), viewer.child(kPhoto));
+    // Where the photograph lies, its pixel's colour (reduced on load for a large photograph, so
+    // within a tolerance, and a few grid points on a grain's edge may differ).
     constexpr int kGrid = 24;
-    for (int i = 0; i < kGrid; ++i) {
-        for (int j = 0; j < kGrid; ++j) {
-            const int x = (2 * i + 1) * shown.width() / (2 * kGrid);
-            const int y = (2 * j + 1) * shown.height() / (2 * kGrid);
-            const int px = fit.pixelX(x);
-            const int py = fit.pixelY(y);
-            if (px < 0 || py < 0 || px >= photo.width || py >= photo.height) {
-                continue;
-            }
-            ++onPhoto;
-            alike += near(shown.at(x, y), photo.at(px, py), 24) ? 1 : 0;
-        }
-    }
+    const auto [onPhoto, alike] = gridAgreement(shown, photo, photo, 24, kGrid);
     ASSERT_GT(onPhoto, kGrid * kGrid / 2) << "the photograph fills the area along one side";
     EXPECT_GE(alike, onPhoto * 9 / 10) << alike << " of " << onPhoto << " points as photographed";
 }
@@ -286,25 +296,10 @@ TEST_F(ViewerWindow, TheMapKeyShowsTheMapOfMapOverThePhotograph) {
     const Photo photo = decoded(kExamples + "section-0.jpg");
     const Photo picture = decoded(folder.path() + "/map.png");  // the map, its legend below
     const Pixels shown = windowPixels(viewer.display(), area);
-    const Fit fit(shown.width(), shown.height(), photo.width, photo.height);
-    int onPhoto = 0;
-    int asMapped = 0;
-    constexpr int kGrid = 16;
-    for (int i = 0; i < kGrid; ++i) {
-        for (int j = 0; j < kGrid; ++j) {
-            const int x = (2 * i + 1) * shown.width() / (2 * kGrid);
-            const int y = (2 * j + 1) * shown.height() / (2 * kGrid);
-            const int px = fit.pixelX(x);
-            const int py = fit.pixelY(y);
-            if (px < 0 || py < 0 || px >= photo.width || py >= photo.height) {
-                continue;
-            }
-            ++onPhoto;
-            // The map at four fifths over the photograph: within a fifth of the whole range of
-            // the map's colour.
-            asMapped += near(shown.at(x, y), picture.at(px, py), 60) ? 1 : 0;
-        }
-    }
+    // The map at four fifths over the photograph: within a fifth of the whole range of the map's
+    // colour.
+    const auto [onPhoto, asMapped] = gridAgreement(shown, photo, picture, 60, 16);
+    ASSERT_GT(onPhoto, 0);
     EXPECT_GE(asMapped, onPhoto * 8 / 10) << asMapped << " of " << onPhoto;
     // A click is answered with the map shown, and q ends the program.
     clickAt(viewer.display(), area, shown.width() / 2, shown.height() / 2);

@@ -339,11 +339,10 @@ TEST_F(InstalledFiles, ChartToolRunsWithoutADisplayOrToolkit) {
     }
 }
 
-TEST_F(InstalledFiles, ManualPageNamesEveryWidgetAndResourceOfTheDefaults) {
-    const auto sections = renderedSections(path(kManualPage));
-    ASSERT_EQ(sections.count("RESOURCES"), 1u);
+// The alphanumeric words of `lines`.
+std::set<std::string> wordsOf(const std::vector<std::string>& lines) {
     std::set<std::string> words;
-    for (const std::string& line : sections.at("RESOURCES")) {
+    for (const std::string& line : lines) {
         std::string word;
         for (char c : line + " ") {
             if (std::isalnum(static_cast<unsigned char>(c))) {
@@ -354,6 +353,13 @@ TEST_F(InstalledFiles, ManualPageNamesEveryWidgetAndResourceOfTheDefaults) {
             }
         }
     }
+    return words;
+}
+
+TEST_F(InstalledFiles, ManualPageNamesEveryWidgetAndResourceOfTheDefaults) {
+    const auto sections = renderedSections(path(kManualPage));
+    ASSERT_EQ(sections.count("RESOURCES"), 1u);
+    const std::set<std::string> words = wordsOf(sections.at("RESOURCES"));
     for (const std::string& line : builtInResourceLines()) {
         const ResourceLine parsed = parseResourceLine(line);
         EXPECT_EQ(words.count(parsed.widget), 1u) << "widget " << parsed.widget << " undocumented";
@@ -437,23 +443,6 @@ const std::string kViewerBinary = "usr/bin/mavo-view";
 const std::string kViewerManualPage = "usr/share/man/man1/mavo-view.1.gz";
 const std::string kViewerAppDefaults = "etc/X11/app-defaults/MavoView";
 const std::string kViewerDesktopEntry = "usr/share/applications/mavo-view.desktop";
-
-// The alphanumeric words of `lines`.
-std::set<std::string> wordsOf(const std::vector<std::string>& lines) {
-    std::set<std::string> words;
-    for (const std::string& line : lines) {
-        std::string word;
-        for (char c : line + " ") {
-            if (std::isalnum(static_cast<unsigned char>(c))) {
-                word += c;
-            } else if (!word.empty()) {
-                words.insert(word);
-                word.clear();
-            }
-        }
-    }
-    return words;
-}
 
 TEST_F(InstalledFiles, ViewerDefaultsAreItsBuiltInListAndItsPageNamesEachResource) {
     const std::vector<std::string> builtIn = builtInViewerResourceLines();
