@@ -119,8 +119,16 @@ void answerPixel(int x, int y) {
     }
     showSwatch(colour);
     paintStrip();
-    std::fputs((pixelLine(x, y, retardation, order, flags) + "\n").c_str(), stdout);
-    flushStandardOutput();
+    tellLine(pixelLine(x, y, retardation, order, flags));
+}
+
+void tellLine(const std::string& line) {
+    try {
+        std::fputs((line + "\n").c_str(), stdout);
+        flushStandardOutput();
+    } catch (const std::exception& error) {
+        showStatus(error.what());
+    }
 }
 
 }  // namespace mavo

@@ -16,4 +16,8 @@ std::string pixelLine(int x, int y, const std::string& retardation, int order,
 // Puts `text` into the status line.
 void showStatus(const std::string& text);
 
+// Prints `line` and a newline on standard output, flushed; a standard output that is lost (a
+// reader gone, a full disk) is told in the status line, and the window goes on.
+void tellLine(const std::string& line);
+
 }  // namespace mavo

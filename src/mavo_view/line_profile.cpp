@@ -16,7 +16,6 @@
 #include "mavo_view/rgb_image.h"
 #include "mavo_view/view_state.h"
 #include "mavo_view/view_texts.h"
-#include "output/standard_streams.h"
 #include "retardation/interference_order.h"
 #include "text/number_text.h"
 
@@ -94,9 +93,10 @@ std::string profileText(const PixelPoint& from, const PixelPoint& to, const Phot
 void profileLine(const PixelPoint& from, const PixelPoint& to) {
     PhotoProfile profile;
     try {
-        const OpenedPhotos photos = reopenField();
-        profile = profileAlong(photos.sources(), viewedField->charts.rows,
-                               viewedField->charts.question, pointsAlong(from, to));
+        // As profile reads the line: without the field with the plate, which it does not take.
+        const OpenedPhotos photos = reopenField(false);
+        profile = profileAlong(photos.sources(), viewedField->profileCharts.rows,
+                               viewedField->profileCharts.question, pointsAlong(from, to));
         profilePlot = decodedPlot(plotPng(profile.samples));
     } catch (const std::exception& error) {
         std::vector<char> text(std::strlen(viewTexts.profileFailed) + std::strlen(error.what()) + 8);
@@ -109,8 +109,7 @@ void profileLine(const PixelPoint& from, const PixelPoint& to) {
                       ordinal(interferenceOrder(endNm)),
                       numberText(std::round(100.0 * profile.meanMisfit) / 100.0)));
     paintPlot();
-    std::fputs((profileText(from, to, profile) + "\n").c_str(), stdout);
-    flushStandardOutput();
+    tellLine(profileText(from, to, profile));
 }
 
 void paintPlot() {

@@ -97,6 +97,7 @@ void openField(const std::vector<std::string>& words) {
         imagePathsOf(line.operands, values, "an image is needed: mavo-view IMAGE [OPTION]...");
     refuseUnfitMapValues(values);
     field->charts = chartsAsked(values, values.withPlate.has_value());
+    field->profileCharts = values.withPlate ? chartsAsked(values, false) : field->charts;
     OpenedPhotos photos = openPhotos(photoFilesOf(field->imagePaths, values, values.withPlate));
     findOpenField(field->imagePaths.front(), values.whiteLevels, field->charts.rows,
                   field->charts.question, photos);

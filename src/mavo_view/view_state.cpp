@@ -12,9 +12,9 @@ DraggedLine draggedLine;
 ViewWidgets viewWidgets;
 std::optional<double> markedRetardationNm;
 
-OpenedPhotos reopenField() {
+OpenedPhotos reopenField(bool withPlate) {
     PhotoFiles files = photoFilesOf(viewedField->imagePaths, viewedField->values,
-                                    viewedField->values.withPlate);
+                                    withPlate ? viewedField->values.withPlate : std::nullopt);
     files.jpegsChecked = true;
     OpenedPhotos photos = openPhotos(files);
     photos.white = viewedField->white;

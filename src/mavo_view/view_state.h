@@ -24,6 +24,7 @@ struct ViewedField {
     MapFieldValues values;
     std::vector<std::string> imagePaths;
     PhotoCharts charts;
+    PhotoCharts profileCharts;  // a line's, as profile asks for them: single colours, no plate
     std::optional<Vector3> white;  // the open field's light, given or estimated once at start
     int width = 0;                 // the photograph's pixels
     int height = 0;
@@ -36,8 +37,9 @@ struct ViewedField {
 extern std::unique_ptr<ViewedField> viewedField;
 
 // The photographs of the field opened once more: a photograph streams top to bottom once, so
-// each reading of its pixels opens it again (its JPEG data checked already at start).
-OpenedPhotos reopenField();
+// each reading of its pixels opens it again (its JPEG data checked already at start). Without
+// `withPlate`, the field with the plate is left out.
+OpenedPhotos reopenField(bool withPlate = true);
 
 // Where the photograph lies in its area: `zoom` screen pixels per photograph pixel, and the
 // photograph's point (in its pixels) at the area's top left.

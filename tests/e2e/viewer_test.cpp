@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -306,6 +307,70 @@ TEST_F(ViewerWindow, TheMapKeyShowsTheMapOfMapOverThePhotograph) {
     EXPECT_EQ(viewer.waitForLines("pixel ", 1).size(), 1u);
     pressKey(viewer.display(), XK_q);
     EXPECT_EQ(viewer.process().waitForExit(10), 0);
+}
+
+// The pixel that a click at (x, y) of the area answers, read from its line.
+std::pair<int, int> clickedPixel(Viewer& viewer, Window area, int x, int y, std::size_t clicks) {
+    clickAt(viewer.display(), area, x, y);
+    const std::vector<std::string> lines = viewer.waitForLines("pixel ", clicks);
+    if (lines.size() != clicks) {
+        ADD_FAILURE() << "no answer to click " << clicks << ": " << viewer.process().standardError();
+        return {-1, -1};
+    }
+    std::smatch match;
+    if (!std::regex_search(lines.back(), match, std::regex(R"(^pixel (\d+),(\d+):)"))) {
+        ADD_FAILURE() << lines.back();
+        return {-1, -1};
+    }
+    return {std::stoi(match[1]), std::stoi(match[2])};
+}
+
+// + and - zoom about the middle of the area by a quarter, the arrows move the photograph 64 screen
+// pixels, 0 fits it again: each seen by the pixel a click at the same point of the area answers.
+TEST_F(ViewerWindow, KeysZoomPanAndFitThePhotograph) {
+    Viewer viewer(server);
+    ASSERT_NE(viewer.shell(), 0u) << viewer.process().standardError();
+    const Window area = viewer.child(kPhoto);
+    const Rect size = rootGeometry(viewer.display(), area);
+    const Photo photo = decoded(kExamples + "section-0.jpg");
+    Fit place(size.width, size.height, photo.width, photo.height);
+    const Fit fitted = place;
+    const auto zoomAboutMiddle = [&](double factor) {
+        const double x = size.width / 2.0;
+        const double y = size.height / 2.0;
+        const double photoX = place.left + x / place.zoom;
+        const double photoY = place.top + y / place.zoom;
+        place.zoom *= factor;
+        place.left = photoX - x / place.zoom;
+        place.top = photoY - y / place.zoom;
+    };
+    const int x = size.width * 3 / 8;
+    const int y = size.height * 5 / 8;
+    std::size_t clicks = 0;
+    const struct {
+        const char* keys;
+        std::function<void()> expected;
+    } steps[] = {
+        {"++", [&] { zoomAboutMiddle(1.25 * 1.25); }},
+        {"-", [&] { zoomAboutMiddle(1 / 1.25); }},
+        {"L", [&] { place.left -= 64 / place.zoom; }},
+        {"U", [&] { place.top -= 64 / place.zoom; }},
+        {"0", [&] { place = fitted; }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.keys);
+        for (const char* key = step.keys; *key != '\0'; ++key) {
+            pressKey(viewer.display(), *key == '+'   ? XK_plus
+                                       : *key == '-' ? XK_minus
+                                       : *key == 'L' ? XK_Left
+                                       : *key == 'U' ? XK_Up
+                                                     : XK_0);
+        }
+        step.expected();
+        const auto [px, py] = clickedPixel(viewer, area, x, y, ++clicks);
+        EXPECT_EQ(px, place.pixelX(x));
+        EXPECT_EQ(py, place.pixelY(y));
+    }
 }
 
 TEST_F(ViewerWindow, ClosingItThroughTheWindowManagerEndsItWithStatusZero) {
