@@ -146,16 +146,22 @@ int runViewer(int argc, char** argv) {
     Display* display =
         XtOpenDisplay(appContext, nullptr, "mavo-view", "MavoView", nullptr, 0, &argc, argv);
     if (display == nullptr) {
+        XtDestroyApplicationContext(appContext);
         return refuse("cannot open the display (is DISPLAY set?)");
     }
     // libvips for the whole run: the map's thread and every click read photographs.
     static const VipsLibrary library("mavo-view");
+    std::string refused;
     try {
         openField(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const std::bad_alloc&) {
-        return refuse("out of memory");
+        refused = "out of memory";
     } catch (const std::exception& error) {
-        return refuse(error.what());
+        refused = error.what();
+    }
+    if (!refused.empty()) {
+        XtDestroyApplicationContext(appContext);  // closes the display: no window was made
+        return refuse(refused.c_str());
     }
     Widget shell = XtVaAppCreateShell("mavo-view", "MavoView", applicationShellWidgetClass,
                                       display, nullptr);

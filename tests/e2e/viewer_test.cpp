@@ -132,13 +132,18 @@ std::vector<std::string> linesStartingWith(const std::string& text, const std::s
 
 class Viewer {
 public:
-    explicit Viewer(XServer& server, std::vector<std::string> arguments = kFieldArguments)
+    // Started on the field with `arguments` after it, the resource files isolated unless
+    // `environment` (applied last) names one.
+    explicit Viewer(XServer& server, const std::vector<std::string>& arguments = {},
+                    const std::vector<std::string>& extraEnvironment = {})
         : server_(server) {
         std::vector<std::string> argv = {MAVO_VIEW_BINARY};
+        argv.insert(argv.end(), kFieldArguments.begin(), kFieldArguments.end());
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         std::vector<std::string> environment = {"DISPLAY=" + server.displayName()};
         const std::vector<std::string> isolation = isolatedResourceEnvironment();
         environment.insert(environment.end(), isolation.begin(), isolation.end());
+        environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
         process_ = std::make_unique<ChildProcess>(argv, environment);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         do {
@@ -370,6 +375,33 @@ TEST_F(ViewerWindow, KeysZoomPanAndFitThePhotograph) {
         const auto [px, py] = clickedPixel(viewer, area, x, y, ++clicks);
         EXPECT_EQ(px, place.pixelX(x));
         EXPECT_EQ(py, place.pixelY(y));
+    }
+}
+
+// The class is MavoView: its defaults file replaces the built-in list, and -xrm overrides a line.
+TEST_F(ViewerWindow, ItsDefaultsFileAndTheCommandLineSetItsTexts) {
+    TempDir defaults;
+    defaults.write("MavoView", "*fontList: fixed\n*panelTitle.labelString: From defaults\n");
+    const struct {
+        std::vector<std::string> arguments;
+        std::vector<std::string> environment;
+        std::string text;
+        std::string font;
+    } cases[] = {
+        {{}, {"XFILESEARCHPATH=" + defaults.path() + "/%N"}, "From defaults", "fixed"},
+        {{"-xrm", "*panelTitle.labelString: Hello there"}, {}, "Hello there",
+         "-*-lucida-bold-r-*-*-14-*-*-*-*-*-iso8859-1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Viewer viewer(server, c.arguments, c.environment);
+        ASSERT_NE(viewer.shell(), 0u) << viewer.process().standardError();
+        const Window title =
+            descendant(viewer.display(), viewer.shell(), {0, static_cast<int>(kPanel), 0});
+        EXPECT_EQ(inkPattern(viewer.display(), title, 0x000000, 0),
+                  textPattern(viewer.display(), c.text, c.font));
+        closeThroughWindowManager(viewer.display(), viewer.shell());
+        EXPECT_EQ(viewer.process().waitForExit(10), 0);
     }
 }
 
