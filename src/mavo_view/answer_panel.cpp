@@ -29,13 +29,6 @@ void setLabel(Widget label, const std::string& text) {
     XmStringFree(string);
 }
 
-// A printf format of the resources with one string filled in.
-std::string filled(const char* format, const std::string& value) {
-    std::vector<char> text(std::string(format).size() + value.size() + 64);
-    std::snprintf(text.data(), text.size(), format, value.c_str());
-    return text.data();
-}
-
 std::string csvNumber(double value) {
     std::string text;
     appendCsvNumber(text, value);
@@ -79,7 +72,7 @@ void answerPixel(int x, int y) {
         pixels = answerPoints(photos.sources(), *viewedField->answers,
                               viewedField->seriesAlone.get(), {{x, y}});
     } catch (const std::exception& error) {
-        showStatus(filled(viewTexts.answerFailed, error.what()));
+        showStatus(fillIn(viewTexts.answerFailed, {error.what()}));
         return;
     }
     const PixelAnswer& answer = pixels.front().answer;

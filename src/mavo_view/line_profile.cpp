@@ -71,13 +71,6 @@ PhotoPreview decodedPlot(const std::vector<unsigned char>& png) {
     return plot;
 }
 
-std::string filled(const char* format, const std::string& a, const std::string& b,
-                   const std::string& c) {
-    std::vector<char> text(std::strlen(format) + a.size() + b.size() + c.size() + 8);
-    std::snprintf(text.data(), text.size(), format, a.c_str(), b.c_str(), c.c_str());
-    return text.data();
-}
-
 }  // namespace
 
 std::string profileText(const PixelPoint& from, const PixelPoint& to, const PhotoProfile& profile) {
@@ -99,15 +92,13 @@ void profileLine(const PixelPoint& from, const PixelPoint& to) {
                                viewedField->profileCharts.question, pointsAlong(from, to));
         profilePlot = decodedPlot(plotPng(profile.samples));
     } catch (const std::exception& error) {
-        std::vector<char> text(std::strlen(viewTexts.profileFailed) + std::strlen(error.what()) + 8);
-        std::snprintf(text.data(), text.size(), viewTexts.profileFailed, error.what());
-        showStatus(text.data());
+        showStatus(fillIn(viewTexts.profileFailed, {error.what()}));
         return;
     }
     const double endNm = profile.samples.back().fittedNm;
-    showStatus(filled(viewTexts.profileShown, numberText(endNm),
-                      ordinal(interferenceOrder(endNm)),
-                      numberText(std::round(100.0 * profile.meanMisfit) / 100.0)));
+    showStatus(fillIn(viewTexts.profileShown,
+                      {numberText(endNm), ordinal(interferenceOrder(endNm)),
+                       numberText(std::round(100.0 * profile.meanMisfit) / 100.0)}));
     paintPlot();
     tellLine(profileText(from, to, profile));
 }

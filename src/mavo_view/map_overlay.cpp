@@ -120,9 +120,7 @@ void runMapThread(int previewWidth, int previewHeight) {
 }
 
 std::string withPercent(int percent) {
-    std::vector<char> text(std::strlen(viewTexts.mapProgress) + 32);
-    std::snprintf(text.data(), text.size(), viewTexts.mapProgress, percent);
-    return text.data();
+    return fillIn(viewTexts.mapProgress, {std::to_string(percent)});
 }
 
 void showLegend(bool) { paintLegend(); }
@@ -144,9 +142,7 @@ void mapWokeLoop(XtPointer, int* fd, XtInputId* id) {
         showLegend(mapShown);
         paintPhoto();
     } else {
-        std::vector<char> text(std::strlen(viewTexts.mapFailed) + mapHandover.failure.size() + 8);
-        std::snprintf(text.data(), text.size(), viewTexts.mapFailed, mapHandover.failure.c_str());
-        showStatus(text.data());
+        showStatus(fillIn(viewTexts.mapFailed, {mapHandover.failure}));
     }
 }
 

@@ -2,10 +2,10 @@
 // the map's thread to report to.
 #include "mavo_view/view_input.h"
 
-#include <X11/StringDefs.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +14,7 @@
 #include "mavo_view/line_profile.h"
 #include "mavo_view/map_overlay.h"
 #include "mavo_view/photo_area.h"
+#include "mavo_view/rgb_image.h"
 #include "mavo_view/view_state.h"
 
 namespace mavo {
@@ -73,11 +74,7 @@ void keyPressed(XKeyEvent& key, XtAppContext appContext) {
     XLookupString(&key, text, sizeof text - 1, &symbol, nullptr);
     int width = 0;
     int height = 0;
-    Dimension w = 0;
-    Dimension h = 0;
-    XtVaGetValues(viewWidgets.photo, XtNwidth, &w, XtNheight, &h, nullptr);
-    width = w;
-    height = h;
+    widgetSize(viewWidgets.photo, width, height);
     switch (symbol) {
         case XK_plus: case XK_equal: case XK_KP_Add:
             zoomPhoto(kZoomStep, width / 2.0, height / 2.0);
@@ -117,7 +114,7 @@ void photoInput(Widget, XtPointer clientData, XEvent* event, Boolean*) {
     switch (event->type) {
         case ButtonPress: {
             const XButtonEvent& button = event->xbutton;
-            if (button.button == Button4 || button.button == 5) {
+            if (button.button == Button4 || button.button == Button5) {
                 zoomPhoto(button.button == Button4 ? kZoomStep : 1.0 / kZoomStep, button.x,
                           button.y);
                 paintPhoto();

@@ -43,4 +43,21 @@ void readViewTexts(Widget shell) {
     }
 }
 
+std::string fillIn(const char* format, const std::vector<std::string>& values) {
+    std::string text;
+    std::size_t next = 0;
+    for (const char* c = format; *c != '\0'; ++c) {
+        if (c[0] == '%' && (c[1] == 'd' || c[1] == 's')) {
+            text += next < values.size() ? values[next++] : "";
+            ++c;
+        } else if (c[0] == '%' && c[1] == '%') {
+            text += '%';
+            ++c;
+        } else {
+            text += *c;
+        }
+    }
+    return text;
+}
+
 }  // namespace mavo

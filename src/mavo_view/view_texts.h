@@ -4,10 +4,15 @@
 
 #include <X11/Intrinsic.h>
 
+#include <string>
+#include <vector>
+
 namespace mavo {
 
+// The texts with values are formats in the manner of printf: each %d or %s takes the next value,
+// %% is a percent sign (fillIn).
 struct ViewTexts {
-    String mapProgress;    // printf format with the percentage done (%d)
+    String mapProgress;    // with the percentage done (%d)
     String mapReady;
     String mapHidden;
     String mapFailed;      // with the reason (%s)
@@ -23,5 +28,9 @@ extern ViewTexts viewTexts;
 
 // Reads them for the application shell `shell`.
 void readViewTexts(Widget shell);
+
+// `format` with each %d or %s replaced by the next of `values` (nothing once they run out), %% by
+// a percent sign; any other % stays as it is. A resource's format cannot reach past its values.
+std::string fillIn(const char* format, const std::vector<std::string>& values);
 
 }  // namespace mavo
