@@ -9,20 +9,6 @@
 #include "imaging/vips_library.h"
 
 namespace mavo {
-namespace {
-
-// `image` replaced by what `step` made of it, or a failure naming `what`.
-template <class Step>
-void apply(VipsHandle& image, const char* what, Step step) {
-    VipsImage* out = nullptr;
-    if (step(image.get(), &out) != 0) {
-        throw std::runtime_error(vipsFailure(std::string("cannot show the photograph: ") + what));
-    }
-    image = VipsHandle(out);
-}
-
-}  // namespace
-
 PhotoPreview previewOf(const std::string& path, int longestSide) {
     VipsImage* thumbnail = nullptr;
     // No orientation applied, as map reads the photograph.
@@ -31,8 +17,9 @@ PhotoPreview previewOf(const std::string& path, int longestSide) {
         throw std::runtime_error(vipsFailure("cannot show " + path));
     }
     VipsHandle image(thumbnail);
+    const std::string failure = "cannot show " + path;
     if (vips_image_get_bands(image.get()) < 3) {
-        apply(image, "grey", [](VipsImage* in, VipsImage** out) {
+        replaceImage(image, failure, [](VipsImage* in, VipsImage** out) {
             VipsImage* grey = nullptr;
             if (vips_extract_band(in, &grey, 0, nullptr) != 0) {
                 return -1;
@@ -43,16 +30,16 @@ PhotoPreview previewOf(const std::string& path, int longestSide) {
             return failed;
         });
     } else if (vips_image_get_bands(image.get()) > 3) {
-        apply(image, "bands", [](VipsImage* in, VipsImage** out) {
+        replaceImage(image, failure, [](VipsImage* in, VipsImage** out) {
             return vips_extract_band(in, out, 0, "n", 3, nullptr);
         });
     }
     if (vips_image_get_format(image.get()) == VIPS_FORMAT_USHORT) {
-        apply(image, "16 bits", [](VipsImage* in, VipsImage** out) {
+        replaceImage(image, failure, [](VipsImage* in, VipsImage** out) {
             return vips_rshift_const1(in, out, 8, nullptr);
         });
     }
-    apply(image, "8 bits", [](VipsImage* in, VipsImage** out) {
+    replaceImage(image, failure, [](VipsImage* in, VipsImage** out) {
         return vips_cast(in, out, VIPS_FORMAT_UCHAR, nullptr);
     });
     std::size_t size = 0;

@@ -53,11 +53,9 @@ PhotoPreview decodedPlot(const std::vector<unsigned char>& png) {
         throw std::runtime_error(vipsFailure("cannot read the plot"));
     }
     VipsHandle image(loaded);
-    VipsImage* colour = nullptr;
-    if (vips_extract_band(image.get(), &colour, 0, "n", 3, nullptr) != 0) {
-        throw std::runtime_error(vipsFailure("cannot read the plot"));
-    }
-    image = VipsHandle(colour);
+    replaceImage(image, "cannot read the plot", [](VipsImage* in, VipsImage** out) {
+        return vips_extract_band(in, out, 0, "n", 3, nullptr);
+    });
     std::size_t size = 0;
     void* memory = vips_image_write_to_memory(image.get(), &size);
     if (memory == nullptr) {

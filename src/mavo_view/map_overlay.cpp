@@ -29,14 +29,6 @@ MapHandover mapHandover;
 
 namespace {
 
-// `image` in place of what it was, or a failure.
-void replace(VipsHandle& image, int failed, VipsImage* out, const char* what) {
-    if (failed != 0) {
-        throw std::runtime_error(vipsFailure(what));
-    }
-    image = VipsHandle(out);
-}
-
 void wakeLoop() {
     const char byte = 0;
     // The loop reads what there is; a full pipe has woken it already.
@@ -76,16 +68,15 @@ PhotoPreview computeMap(int previewWidth, int previewHeight) {
     });
     VipsHandle image = map.layer(0);
     if (previewWidth != photos.image.width || previewHeight != photos.image.height) {
-        VipsImage* out = nullptr;
-        replace(image,
-                vips_resize(image.get(), &out,
-                            static_cast<double>(previewWidth) / photos.image.width, "vscale",
-                            static_cast<double>(previewHeight) / photos.image.height, nullptr),
-                out, "cannot reduce the map");
-        replace(image,
-                vips_embed(image.get(), &out, 0, 0, previewWidth, previewHeight, "extend",
-                           VIPS_EXTEND_COPY, nullptr),
-                out, "cannot reduce the map");
+        const double across = static_cast<double>(previewWidth) / photos.image.width;
+        const double down = static_cast<double>(previewHeight) / photos.image.height;
+        replaceImage(image, "cannot reduce the map", [&](VipsImage* in, VipsImage** out) {
+            return vips_resize(in, out, across, "vscale", down, nullptr);
+        });
+        replaceImage(image, "cannot reduce the map", [&](VipsImage* in, VipsImage** out) {
+            return vips_embed(in, out, 0, 0, previewWidth, previewHeight, "extend",
+                              VIPS_EXTEND_COPY, nullptr);
+        });
     }
     std::size_t size = 0;
     void* memory = vips_image_write_to_memory(image.get(), &size);

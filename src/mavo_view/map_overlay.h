@@ -1,6 +1,7 @@
 // The retardation map over the photograph: computed once, on a thread of its own beside the
 // toolkit's loop (which goes on answering clicks and drags), its progress in the status line;
-// shown and hidden by `m`, its legend under the photograph while it is shown (the legend's area stays, blank, while it is not).
+// shown and hidden by `m`, its legend under the photograph while it is shown (the legend's area
+// stays, blank, while it is not).
 #pragma once
 
 #include <X11/Intrinsic.h>
