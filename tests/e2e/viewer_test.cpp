@@ -32,6 +32,13 @@ const std::vector<std::string> kFieldArguments = {
     kExamples + "section-0.jpg", "--flat", kExamples + "open.jpg", "--camera",
     std::string(MAVO_SOURCE_DIR) + "/data/cameras/nikon_d5100.csv", "--illuminant", "a"};
 
+// The example's field with `more` after it.
+std::vector<std::string> withField(const std::vector<std::string>& more) {
+    std::vector<std::string> arguments = kFieldArguments;
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
+}
+
 // The widgets of the window's form, in their order of creation.
 enum FormChild { kStatus = 0, kPanel, kLegend, kPhoto };
 
@@ -132,13 +139,12 @@ std::vector<std::string> linesStartingWith(const std::string& text, const std::s
 
 class Viewer {
 public:
-    // Started on the field with `arguments` after it, the resource files isolated unless
-    // `environment` (applied last) names one.
-    explicit Viewer(XServer& server, const std::vector<std::string>& arguments = {},
+    // Started with `arguments` (the example's field by default), the resource files isolated
+    // unless `environment` (applied last) names one.
+    explicit Viewer(XServer& server, const std::vector<std::string>& arguments = kFieldArguments,
                     const std::vector<std::string>& extraEnvironment = {})
         : server_(server) {
         std::vector<std::string> argv = {MAVO_VIEW_BINARY};
-        argv.insert(argv.end(), kFieldArguments.begin(), kFieldArguments.end());
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         std::vector<std::string> environment = {"DISPLAY=" + server.displayName()};
         const std::vector<std::string> isolation = isolatedResourceEnvironment();
@@ -179,6 +185,54 @@ private:
     Window shell_ = 0;
 };
 
+// `line`, the viewer's answer to a click, is of the pixel (x, y) and tells what mavo-chart map
+// answers for it with the same `arguments`: the retardation to the last bit, the order, the flags.
+void expectMapsAnswer(const std::string& line, const std::vector<std::string>& arguments, int x,
+                      int y) {
+    SCOPED_TRACE(line);
+    const std::regex answered(R"(pixel (\d+),(\d+): (?:([0-9.e+-]+) nm, (\d+)(?:st|nd|rd|th) )"
+                              R"(order|no answer), flags (.+))");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(line, match, answered));
+    EXPECT_EQ(std::stoi(match[1]), x);
+    EXPECT_EQ(std::stoi(match[2]), y);
+    std::vector<std::string> map = {MAVO_CHART_BINARY, "map"};
+    map.insert(map.end(), arguments.begin(), arguments.end());
+    map.insert(map.end(), {"--crop", std::to_string(x) + "," + std::to_string(y) + ",1,1",
+                           "--output", "-"});
+    const ProgramRun run = runProgram(map);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const std::vector<MappedPixel> pixels = readMapCsv(run.output);
+    ASSERT_EQ(pixels.size(), 1u);
+    const std::string flags = match[5];
+    EXPECT_EQ(flags == "none" ? "" : flags, pixels[0].flags);
+    if (std::isnan(pixels[0].nm)) {
+        EXPECT_FALSE(match[3].matched) << "map has no answer for this pixel";
+    } else {
+        ASSERT_TRUE(match[3].matched) << "map answers " << pixels[0].nm << " nm";
+        EXPECT_EQ(std::stod(match[3]), pixels[0].nm);
+        EXPECT_EQ(std::stoi(match[4]), pixels[0].order);
+    }
+}
+
+// Waits until the legend's area shows more than its blank background: the map has arrived.
+bool waitForLegend(Viewer& viewer, double seconds) {
+    const Window legend = viewer.child(kLegend);
+    const uint32_t blank = windowPixels(viewer.display(), legend).at(2, 2);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (viewer.process().running() && std::chrono::steady_clock::now() < deadline) {
+        const Pixels pixels = windowPixels(viewer.display(), legend);
+        for (int x = 0; x < pixels.width(); x += 4) {
+            if (pixels.at(x, 20) != blank) {
+                return true;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
 class ViewerWindow : public ::testing::Test {
 protected:
     XServer server{XServerOptions{"1280x1200x24", true}};
@@ -216,33 +270,11 @@ TEST_F(ViewerWindow, ClicksPrintTheAnswersOfMap) {
     const std::vector<std::string> lines = viewer.waitForLines("pixel ", places.size());
     ASSERT_EQ(lines.size(), places.size()) << viewer.process().standardOutput()
                                            << viewer.process().standardError();
-    const std::regex answered(R"(pixel (\d+),(\d+): (?:([0-9.e+-]+) nm, (\d+)(?:st|nd|rd|th) order|no answer), flags (.+))");
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        SCOPED_TRACE(lines[i]);
-        std::smatch match;
-        ASSERT_TRUE(std::regex_match(lines[i], match, answered));
-        const int x = std::stoi(match[1]);
-        const int y = std::stoi(match[2]);
-        EXPECT_EQ(x, std::clamp(static_cast<int>(places[i].first * photo.width), 0, photo.width - 1));
-        EXPECT_EQ(y, std::clamp(static_cast<int>(places[i].second * photo.height), 0, photo.height - 1));
-        std::vector<std::string> map = {MAVO_CHART_BINARY, "map"};
-        map.insert(map.end(), kFieldArguments.begin(), kFieldArguments.end());
-        const std::vector<std::string> crop = {"--crop", std::to_string(x) + "," + std::to_string(y) + ",1,1",
-                                               "--output", "-"};
-        map.insert(map.end(), crop.begin(), crop.end());
-        const ProgramRun run = runProgram(map);
-        ASSERT_EQ(run.status, 0) << run.errors;
-        const std::vector<MappedPixel> pixels = readMapCsv(run.output);
-        ASSERT_EQ(pixels.size(), 1u);
-        const std::string flags = match[5];
-        EXPECT_EQ(flags == "none" ? "" : flags, pixels[0].flags);
-        if (std::isnan(pixels[0].nm)) {
-            EXPECT_FALSE(match[3].matched) << "map has no answer for this pixel";
-        } else {
-            ASSERT_TRUE(match[3].matched) << "map answers " << pixels[0].nm << " nm";
-            EXPECT_EQ(std::stod(match[3]), pixels[0].nm);
-            EXPECT_EQ(std::stoi(match[4]), pixels[0].nm <= 551 ? 1 : static_cast<int>(std::ceil(pixels[0].nm / 551.0)));
-        }
+        expectMapsAnswer(
+            lines[i], kFieldArguments,
+            std::clamp(static_cast<int>(places[i].first * photo.width), 0, photo.width - 1),
+            std::clamp(static_cast<int>(places[i].second * photo.height), 0, photo.height - 1));
     }
 }
 
@@ -277,19 +309,9 @@ TEST_F(ViewerWindow, TheMapKeyShowsTheMapOfMapOverThePhotograph) {
     Viewer viewer(server);
     ASSERT_NE(viewer.shell(), 0u) << viewer.process().standardError();
     const Window area = viewer.child(kPhoto);
-    const Window legend = viewer.child(kLegend);
-    const uint32_t blank = windowPixels(viewer.display(), legend).at(2, 2);
     pressKey(viewer.display(), XK_m);
     // The legend appears once the map is there.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    bool drawn = false;
-    while (!drawn && viewer.process().running() && std::chrono::steady_clock::now() < deadline) {
-        const Pixels pixels = windowPixels(viewer.display(), legend);
-        for (int x = 0; x < pixels.width() && !drawn; x += 4) {
-            drawn = pixels.at(x, 20) != blank;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    const bool drawn = waitForLegend(viewer, 60);
     ASSERT_TRUE(drawn) << viewer.process().standardError();
     waitUntilSettled(viewer.display(), area, 10);
     // Over the photograph: mostly the map's colours, as map's PNG has them.
@@ -310,6 +332,48 @@ TEST_F(ViewerWindow, TheMapKeyShowsTheMapOfMapOverThePhotograph) {
     // A click is answered with the map shown, and q ends the program.
     clickAt(viewer.display(), area, shown.width() / 2, shown.height() / 2);
     EXPECT_EQ(viewer.waitForLines("pixel ", 1).size(), 1u);
+    pressKey(viewer.display(), XK_q);
+    EXPECT_EQ(viewer.process().waitForExit(10), 0);
+}
+
+// A photograph larger than the viewer's preview (the example's, enlarged with its open field): it
+// is shown reduced, its map is computed and reduced to it, and its pixels are answered as map
+// answers them.
+TEST_F(ViewerWindow, ALargePhotographIsShownReducedMappedAndAnswered) {
+    TempDir folder;
+    const std::string large = folder.path() + "/large.jpg";
+    const std::string open = folder.path() + "/open.jpg";
+    for (const auto& [from, to] : {std::pair{kExamples + "section-0.jpg", large},
+                                   std::pair{kExamples + "open.jpg", open}}) {
+        VipsImage* image = vips_image_new_from_file(from.c_str(), nullptr);
+        ASSERT_NE(image, nullptr);
+        VipsImage* enlarged = nullptr;
+        // Past 2048 pixels on the longer side, whatever size the example has.
+        const double factor = 2100.0 / std::min(vips_image_get_width(image), 1000) + 0.01;
+        ASSERT_EQ(vips_resize(image, &enlarged, factor, "kernel", VIPS_KERNEL_NEAREST, nullptr), 0);
+        ASSERT_EQ(vips_image_write_to_file(enlarged, to.c_str(), "Q", 95, nullptr), 0);
+        g_object_unref(enlarged);
+        g_object_unref(image);
+    }
+    std::vector<std::string> arguments = kFieldArguments;
+    arguments[0] = large;
+    arguments[2] = open;
+    Viewer viewer(server, arguments);
+    ASSERT_NE(viewer.shell(), 0u) << viewer.process().standardError();
+    const Photo photo = decoded(large);
+    const Window area = viewer.child(kPhoto);
+    const auto [onPhoto, alike] =
+        gridAgreement(windowPixels(viewer.display(), area), photo, photo, 24, 16);
+    EXPECT_GE(alike, onPhoto * 8 / 10) << alike << " of " << onPhoto << " points as photographed";
+    pressKey(viewer.display(), XK_m);
+    const Rect size = rootGeometry(viewer.display(), area);
+    const Fit fit(size.width, size.height, photo.width, photo.height);
+    clickAt(viewer.display(), area, size.width / 3, size.height / 3);
+    const std::vector<std::string> lines = viewer.waitForLines("pixel ", 1);
+    ASSERT_EQ(lines.size(), 1u) << viewer.process().standardError();
+    expectMapsAnswer(lines[0], arguments, fit.pixelX(size.width / 3), fit.pixelY(size.height / 3));
+    // The map arrives: its legend is drawn, and the program is still there to quit.
+    EXPECT_TRUE(waitForLegend(viewer, 120)) << viewer.process().standardError();
     pressKey(viewer.display(), XK_q);
     EXPECT_EQ(viewer.process().waitForExit(10), 0);
 }
@@ -388,8 +452,9 @@ TEST_F(ViewerWindow, ItsDefaultsFileAndTheCommandLineSetItsTexts) {
         std::string text;
         std::string font;
     } cases[] = {
-        {{}, {"XFILESEARCHPATH=" + defaults.path() + "/%N"}, "From defaults", "fixed"},
-        {{"-xrm", "*panelTitle.labelString: Hello there"}, {}, "Hello there",
+        {kFieldArguments, {"XFILESEARCHPATH=" + defaults.path() + "/%N"}, "From defaults",
+         "fixed"},
+        {withField({"-xrm", "*panelTitle.labelString: Hello there"}), {}, "Hello there",
          "-*-lucida-bold-r-*-*-14-*-*-*-*-*-iso8859-1"},
     };
     for (const auto& c : cases) {
