@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,10 @@ void openField(const std::vector<std::string>& words) {
     field->imagePaths =
         imagePathsOf(line.operands, values, "an image is needed: mavo-view IMAGE [OPTION]...");
     refuseUnfitMapValues(values);
+    // The reduced photograph for the screen is read beside the checks and the open field, which
+    // read the photograph whole: the window comes as soon as map would have its answers.
+    std::future<PhotoPreview> preview =
+        std::async(std::launch::async, previewOf, field->imagePaths.front(), kPreviewSide);
     field->charts = chartsAsked(values, values.withPlate.has_value());
     field->profileCharts = values.withPlate ? chartsAsked(values, false) : field->charts;
     OpenedPhotos photos = openPhotos(photoFilesOf(field->imagePaths, values, values.withPlate));
@@ -119,7 +124,7 @@ void openField(const std::vector<std::string>& words) {
     chart.maxThicknessUm = std::max(kDefaultMaxThicknessUm, chart.thicknessUm);
     field->stripRows = computeChartRows(chart.colours, chart.illuminant, chart.observerCode,
                                         values.optics.optics);
-    photoPreview = previewOf(field->imagePaths.front(), kPreviewSide);
+    photoPreview = preview.get();
     viewedField = std::move(field);
 }
 
