@@ -29,13 +29,14 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # them the toolkit warns once per font and falls back to its default font. mavo-chart sets the
 # Michel-Levy chart's text in DejaVu Sans; without it fontconfig picks whatever sans font there is.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xfonts-75dpi | xfonts-100dpi, fonts-dejavu-core")
-# The defaults file is a configuration file: dpkg keeps a user's edits on upgrade.
+# The defaults files are configuration files: dpkg keeps a user's edits on upgrade.
 if(MAVO_APP_DEFAULTS_DIR)
-  set(packaged_app_defaults "${MAVO_APP_DEFAULTS_DIR}/mavo")
+  set(packaged_app_defaults_dir "${MAVO_APP_DEFAULTS_DIR}")
 else()
-  set(packaged_app_defaults "/etc/X11/app-defaults/mavo")
+  set(packaged_app_defaults_dir "/etc/X11/app-defaults")
 endif()
-file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/debian/conffiles CONTENT "${packaged_app_defaults}\n")
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/debian/conffiles
+     CONTENT "${packaged_app_defaults_dir}/mavo\n${packaged_app_defaults_dir}/MavoView\n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/debian/conffiles)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 

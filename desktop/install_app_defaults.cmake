@@ -1,4 +1,4 @@
-# Install-time step: copies the application defaults file "mavo" into X11/app-defaults below the
+# Install-time step: copies the application defaults files "mavo" and "MavoView" into X11/app-defaults below the
 # system configuration directory of the prefix in force now, by GNUInstallDirs' own rule: /etc for
 # the prefixes / and /usr (so /etc/X11/app-defaults, where the X toolkit looks), /etc/opt/NAME for
 # /opt/NAME, PREFIX/etc otherwise. file(INSTALL) honours DESTDIR.
@@ -12,6 +12,6 @@ function(mavo_install_app_defaults)
     GNUInstallDirs_get_absolute_install_dir(full_sysconfdir sysconfdir SYSCONFDIR)
     set(directory "${full_sysconfdir}/X11/app-defaults")
   endif()
-  file(INSTALL DESTINATION "${directory}" TYPE FILE FILES "${MAVO_APP_DEFAULTS_FILE}")
+  file(INSTALL DESTINATION "${directory}" TYPE FILE FILES ${MAVO_APP_DEFAULTS_FILES})
 endfunction()
 mavo_install_app_defaults()

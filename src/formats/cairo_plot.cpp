@@ -4,6 +4,7 @@
 #include <cairo-svg.h>
 
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 #include "text/number_text.h"
@@ -97,6 +98,24 @@ void verticalAxis(cairo_t* cr, double x, double y0, double y1, double lowest, do
         plotText(cr, x - 8 - extents.x_advance, y + 4, label);
     }
     plotText(cr, 4, y1 - 10, title);
+}
+
+std::vector<unsigned char> rgbPixels(cairo_surface_t* surface) {
+    const int width = cairo_image_surface_get_width(surface);
+    const int height = cairo_image_surface_get_height(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    std::vector<unsigned char> pixels(3 * static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
+        for (int x = 0; x < width; ++x) {
+            unsigned char* out = &pixels[3 * (static_cast<std::size_t>(y) * width + x)];
+            out[0] = (row[x] >> 16) & 0xff;
+            out[1] = (row[x] >> 8) & 0xff;
+            out[2] = row[x] & 0xff;
+        }
+    }
+    return pixels;
 }
 
 }  // namespace mavo

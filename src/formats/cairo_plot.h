@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace mavo {
 
@@ -22,6 +23,9 @@ void requireCairoSuccess(cairo_status_t status);
 // std::runtime_error with cairo's reason.
 void writePlot(PlotFormat format, int width, int height,
                const std::function<void(cairo_t*)>& draw, std::FILE* file);
+
+// The pixels of an image surface of CAIRO_FORMAT_RGB24 (flushed), 8-bit R, G, B, row by row.
+std::vector<unsigned char> rgbPixels(cairo_surface_t* surface);
 
 // Text with its left end at x, its baseline at y, in the plots' font.
 void plotText(cairo_t* cr, double x, double y, const std::string& text);

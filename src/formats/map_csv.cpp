@@ -10,7 +10,7 @@
 #include "formats/csv_number.h"
 #include "formats/pixel_flag_names.h"
 #include "formats/stream_text.h"
-#include "imaging/photograph_rows.h"
+#include "imaging/field_pixels.h"
 #include "retardation/interference_order.h"
 
 namespace mavo {
@@ -49,44 +49,40 @@ void writeMapCsv(const MapSources& sources, const MapAnswers& answers,
                  const MapAnswers* seriesAlone, const PixelRect& rect, std::FILE* file,
                  MapStatistics& statistics,
                  const std::function<void(std::uint64_t pixels)>& rowDone) {
-    const FieldCalibration calibration = calibrationOf(sources);
-    PixelPipeline pipeline(calibration, answers, seriesAlone);
     const bool withPlate = sources.withPlate != nullptr;
     const bool stageSeries = !sources.stageDeg.empty();
-    const std::string header = headerOf(withPlate, stageSeries);
-    FieldLevels levels;
-    readRows(readOrder(sources), rect.x, rect.y, rect.width, rect.height,
-             [&](int y, const std::vector<std::vector<unsigned>>& rows) {
-                 // The header goes with the first row: a file that cannot be read gives nothing.
-                 std::string text = y != rect.y ? "" : header;
-                 for (int i = 0; i < rect.width; ++i) {
-                     levelsAt(sources, rows, rect.x, rect.x + i, y, levels);
-                     const FieldPixel pixel = pipeline.answer(levels, AnswerDetail::whole);
-                     const PixelAnswer& answer = pixel.answer;
-                     statistics.add(answer, pixel.paired);
-                     std::string line = std::to_string(rect.x + i) + "," + std::to_string(y) + ",";
-                     appendPlace(line, answers, answer.row, answer.distance);
-                     appendPlace(line, answers, answer.otherRow, answer.otherDistance);
-                     if (withPlate) {
-                         line += answer.row < 0 || !pixel.paired           ? ","
-                                 : (answer.flags & kSubtractingPixel) != 0 ? "sub,"
-                                                                           : "add,";
-                     }
-                     if (stageSeries) {
-                         // As the extinction TIFF holds it: a float, NaN an empty field.
-                         if (std::isnan(pixel.extinctionDeg)) {
-                             line += ",";
-                         } else {
-                             appendCsvNumber(line, static_cast<float>(pixel.extinctionDeg));
-                         }
-                     }
-                     text += line + pixelFlagNames(answer.flags) + "\n";
-                 }
-                 put(text, file);
-                 if (rowDone) {
-                     rowDone(rect.width);
-                 }
-             });
+    // The header goes with the first row: a file that cannot be read gives nothing.
+    std::string text = headerOf(withPlate, stageSeries);
+    answerRect(
+        sources, answers, seriesAlone, rect,
+        [&](int x, int y, const FieldPixel& pixel) {
+            const PixelAnswer& answer = pixel.answer;
+            statistics.add(answer, pixel.paired);
+            std::string line = std::to_string(x) + "," + std::to_string(y) + ",";
+            appendPlace(line, answers, answer.row, answer.distance);
+            appendPlace(line, answers, answer.otherRow, answer.otherDistance);
+            if (withPlate) {
+                line += answer.row < 0 || !pixel.paired           ? ","
+                        : (answer.flags & kSubtractingPixel) != 0 ? "sub,"
+                                                                  : "add,";
+            }
+            if (stageSeries) {
+                // As the extinction TIFF holds it: a float, NaN an empty field.
+                if (std::isnan(pixel.extinctionDeg)) {
+                    line += ",";
+                } else {
+                    appendCsvNumber(line, static_cast<float>(pixel.extinctionDeg));
+                }
+            }
+            text += line + pixelFlagNames(answer.flags) + "\n";
+        },
+        [&](int) {
+            put(text, file);
+            text.clear();
+            if (rowDone) {
+                rowDone(rect.width);
+            }
+        });
 }
 
 }  // namespace mavo

@@ -10,13 +10,13 @@
 #include <stdexcept>
 #include <vector>
 
+#include "formats/cairo_plot.h"
 #include "imaging/false_colour.h"
 #include "text/number_text.h"
 
 namespace mavo {
 namespace {
 
-constexpr int kLegendHeight = 96;
 constexpr int kLeastLegendWidth = 480;
 // cairo's image surfaces end at this side: a wider map has its legend at the left, on white.
 constexpr int kWidestLegend = 32767;
@@ -81,8 +81,7 @@ void drawLegend(cairo_t* cr, int width, const LegendScale& scale) {
 
 }  // namespace
 
-VipsHandle withLegend(VipsImage* map, const LegendScale& scale) {
-    const int width = std::clamp(vips_image_get_width(map), kLeastLegendWidth, kWidestLegend);
+std::vector<unsigned char> legendPixels(int width, const LegendScale& scale) {
     cairo_surface_t* surface =
         cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, kLegendHeight);
     cairo_t* cr = cairo_create(surface);
@@ -90,25 +89,21 @@ VipsHandle withLegend(VipsImage* map, const LegendScale& scale) {
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     const cairo_status_t status = cairo_surface_status(surface);
-    std::vector<unsigned char> pixels(3 * static_cast<std::size_t>(width) * kLegendHeight);
+    std::vector<unsigned char> pixels;
     if (status == CAIRO_STATUS_SUCCESS) {
-        const unsigned char* data = cairo_image_surface_get_data(surface);
-        const int stride = cairo_image_surface_get_stride(surface);
-        for (int y = 0; y < kLegendHeight; ++y) {
-            const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
-            for (int x = 0; x < width; ++x) {
-                unsigned char* out = &pixels[3 * (static_cast<std::size_t>(y) * width + x)];
-                out[0] = (row[x] >> 16) & 0xff;
-                out[1] = (row[x] >> 8) & 0xff;
-                out[2] = row[x] & 0xff;
-            }
-        }
+        pixels = rgbPixels(surface);
     }
     cairo_surface_destroy(surface);
     if (status != CAIRO_STATUS_SUCCESS) {
         throw std::runtime_error(std::string("cannot draw the legend: ") +
                                  cairo_status_to_string(status));
     }
+    return pixels;
+}
+
+VipsHandle withLegend(VipsImage* map, const LegendScale& scale) {
+    const int width = std::clamp(vips_image_get_width(map), kLeastLegendWidth, kWidestLegend);
+    const std::vector<unsigned char> pixels = legendPixels(width, scale);
     VipsHandle legend(vips_image_new_from_memory_copy(pixels.data(), pixels.size(), width,
                                                       kLegendHeight, 3, VIPS_FORMAT_UCHAR));
     VipsImage* joined = nullptr;

@@ -2,6 +2,7 @@
 // failures told in one line.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 
 typedef struct _VipsImage VipsImage;
@@ -44,5 +45,16 @@ std::string fileNameOf(const VipsHandle& image);
 
 // libvips' last error as one line, after `what`; clears it. Without an error, its last warning.
 std::string vipsFailure(const std::string& what);
+
+// `image` replaced by what `step(image, &out)`, a libvips operation (0 on success), made of it.
+// Throws std::runtime_error with `what` and libvips' reason.
+template <class Step>
+void replaceImage(VipsHandle& image, const std::string& what, Step step) {
+    VipsImage* out = nullptr;
+    if (step(image.get(), &out) != 0) {
+        throw std::runtime_error(vipsFailure(what));
+    }
+    image = VipsHandle(out);
+}
 
 }  // namespace mavo

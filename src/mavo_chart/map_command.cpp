@@ -11,6 +11,7 @@
 #include <optional>
 #include <utility>
 
+#include "cli/map_options.h"
 #include "cli/usage_error.h"
 #include "formats/histogram_file.h"
 #include "formats/map_csv.h"
@@ -19,8 +20,8 @@
 #include "mavo_chart/command_help.h"
 #include "mavo_chart/command_opening.h"
 #include "mavo_chart/command_table.h"
+#include "cli/photo_question.h"
 #include "mavo_chart/kept_answers.h"
-#include "mavo_chart/photo_question.h"
 #include "output/output_file.h"
 #include "output/progress_line.h"
 #include "output/standard_streams.h"
@@ -33,7 +34,6 @@ namespace mavo {
 namespace {
 
 enum class MapFormat { tiff, png, csv };
-enum class Quantity { retardation, birefringence };
 
 // Beyond this many pixels a CSV of one line each is no longer a file to read: ask for a crop.
 constexpr double kLargestCsvPixels = 1e6;
@@ -46,11 +46,9 @@ std::uint64_t pixelsTellingNothing(const MapStatistics& statistics) {
     return std::max(statistics.darkOrUnlike, statistics.pixels - statistics.answered);
 }
 
-struct MapValues : PhotoValues {
+struct MapValues : MapFieldValues {
     // --output of each format (tiff, png, csv), where given; "-" is CSV on standard output.
     std::array<std::optional<std::string>, 3> outputs;
-    std::optional<std::string> withPlate;
-    Quantity quantity = Quantity::retardation;
     std::optional<PixelRect> crop;
     std::optional<std::string> histogram;
     std::optional<std::string> extinction;
@@ -83,17 +81,6 @@ MapFormat mapFormatOf(const std::string& path) {
                      ": name it FILE.tif, FILE.png or FILE.csv");
 }
 
-Quantity quantityOf(const std::string& text) {
-    if (text == "retardation") {
-        return Quantity::retardation;
-    }
-    if (text == "birefringence") {
-        return Quantity::birefringence;
-    }
-    throw UsageError("unknown quantity " + quotedArgument(text) +
-                     ": use retardation or birefringence");
-}
-
 PixelRect cropOf(const std::string& text) {
     PixelRect rect{0, 0, 0, 0};
     int* fields[] = {&rect.x, &rect.y, &rect.width, &rect.height};
@@ -111,7 +98,7 @@ PixelRect cropOf(const std::string& text) {
 
 const std::vector<Option<MapValues>>& table() {
     static const std::vector<Option<MapValues>> options = joined(
-        photoOptions<MapValues>(),
+        mapFieldOptions<MapValues>(),
         {{{"--output", nullptr, OptionKind::repeatable, "FILE",
            "FILE.tif: the value of every pixel as a 32-bit float TIFF, NaN where there is no "
            "answer; FILE.png: the map in false colours (viridis) with a legend, pixels without "
@@ -131,15 +118,6 @@ const std::vector<Option<MapValues>>& table() {
               }
               output = s;
           }},
-         {{"--with-plate", nullptr, OptionKind::value, "IMAGE",
-           "the same field photographed with the --plate in: each pixel is matched as a pair, "
-           "as lookup --with-plate does, the plate's sense found per pixel (the CSV's plate "
-           "column: add or sub)"},
-          [](MapValues& v, const std::string& s) { v.withPlate = s; }},
-         {{"--quantity", nullptr, OptionKind::value, "Q",
-           "retardation (nm, the default) or birefringence (needs --thickness) in the TIFF and "
-           "the legend"},
-          [](MapValues& v, const std::string& s) { v.quantity = quantityOf(s); }},
          {{"--crop", nullptr, OptionKind::value, "X,Y,W,H",
            "for CSV: only the rectangle of W x H pixels from column X, row Y"},
           [](MapValues& v, const std::string& s) { v.crop = cropOf(s); }},
@@ -181,40 +159,22 @@ const std::vector<Option<MapValues>>& table() {
     return options;
 }
 
+// The map's description, with what this command writes besides the map.
+std::vector<std::string> mapHelpDescription() {
+    std::vector<std::string> description = mapDescription();
+    description[2] += " The summary on standard output counts them and gives the quartiles of the "
+                      "answered retardations and the peaks of the decided ones (neither ambiguous "
+                      "nor unlike). On a terminal, a map that runs longer than about two seconds "
+                      "shows its progress on standard error.";
+    description[3] += " --extinction and --brightest write the fit's other results.";
+    return description;
+}
+
 std::string mapHelp() {
     return helpText(
         {{"mavo-chart map IMAGE --output FILE [OPTION]...",
           "mavo-chart map IMAGE1 IMAGE2 IMAGE3... --stage A1,A2,A3,... --output FILE [OPTION]..."},
-         {"Reads the retardation of every pixel of a photograph taken between crossed polarisers, "
-          "by the comparison of lookup: the nearest place of the chart, each distinct colour "
-          "searched once. IMAGE is an 8- or 16-bit PNG, JPEG, TIFF or WebP image (no other "
-          "format is read), taken as sRGB; a grey image is a colourless one (R = G = B), an "
-          "alpha band is dropped, EXIF orientation is not applied.",
-          "Give --flat, a photograph of the open field: each pixel then becomes the share of "
-          "the lamp's light the specimen passes, which is what the chart computes. Without it, "
-          "--white gives the open field's levels, or they are estimated from the image and "
-          "printed. A grain off the diagonal is dimmed: each row is compared as it is or dimmed, "
-          "never brightened. --camera and --linear read a camera's own linear channels; "
-          "--calibration reads a camera's JPEGs (its colour matrix and picture style) through "
-          "the calibration mavo-chart calibrate fitted from its photograph of a wedge.",
-          "Each pixel may be flagged: dark (too little light to carry a hue: no answer), "
-          "clipped (a channel "
-          "at full scale), ambiguous (a place of another order within --margin of the nearest), "
-          "unlike (even the nearest is farther than dE*ab 10), lower-bound (a grey of the first "
-          "order, which a grain off the diagonal shows dimmed: the least retardation that fits, "
-          "the grain on the diagonal: turn the stage to its brightest, or take a stage series, "
-          "for the exact value; pale in the PNG), brighter (a channel brighter than the open "
-          "field, which no grain between crossed polars can be: the analyser out, or the open "
-          "field wrong). The summary on standard output "
-          "counts them and gives the quartiles of the answered retardations and the peaks of the "
-          "decided ones (neither ambiguous nor unlike). On a "
-          "terminal, a map that runs longer than about two seconds shows its progress on "
-          "standard error.",
-          "A grain off the diagonal shows its colour dimmed. Photographs of one field at several "
-          "stage angles (--stage, at least three distinct modulo 90) tell each pixel's colour on "
-          "the diagonal and its extinction angle by a fit of S sin^2(2(angle - extinction)) per "
-          "channel; the colour on the diagonal is answered as one photograph at 45 degrees "
-          "would be (--extinction and --brightest write the fit's other results)."},
+         mapHelpDescription(),
          mapOptions(),
          {"mavo-chart map section.png --flat open.png --output section.tif",
           "mavo-chart map section.png --flat open.png --output map.png --histogram hist.svg",
@@ -466,9 +426,7 @@ int runMap(const std::vector<std::string>& words) {
     if (!anyOutput(values)) {
         throw UsageError("say where the map goes: --output FILE.tif, FILE.png or FILE.csv");
     }
-    if (values.quantity == Quantity::birefringence && !values.thicknessUm) {
-        throw UsageError("--quantity birefringence needs --thickness UM");
-    }
+    refuseUnfitMapValues(values);
     readCalibration(values);
     const PhotoCharts charts = chartsAsked(values, values.withPlate.has_value());
     refuseImpossibleOutputs(values, imagePaths);

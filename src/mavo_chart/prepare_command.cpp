@@ -12,7 +12,7 @@
 #include "mavo_chart/command_opening.h"
 #include "mavo_chart/command_table.h"
 #include "mavo_chart/kept_answers.h"
-#include "mavo_chart/photo_question.h"
+#include "cli/photo_question.h"
 #include "output/answers_cache.h"
 #include "output/progress_line.h"
 #include "output/standard_streams.h"
@@ -61,6 +61,7 @@ int runPrepare(const std::vector<std::string>& words) {
     if (!line->operands.empty()) {
         throw UsageError("prepare needs no image: the answers depend on the options alone");
     }
+    readCalibration(values);
     const PhotoCharts charts = chartsAsked(values, false);
     const std::optional<std::string> folder = answersCacheFolder();
     if (!folder) {

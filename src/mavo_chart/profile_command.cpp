@@ -7,34 +7,25 @@
 #include <stdexcept>
 
 #include "cli/usage_error.h"
-#include "colorimetry/colour_difference.h"
-#include "colorimetry/srgb_space.h"
 #include "formats/profile_file.h"
 #include "formats/michel_levy_page.h"
+#include "imaging/photo_profile.h"
 #include "mavo_chart/command_help.h"
 #include "mavo_chart/command_opening.h"
 #include "mavo_chart/command_table.h"
-#include "mavo_chart/photo_question.h"
+#include "cli/photo_question.h"
 #include "output/output_file.h"
 #include "output/standard_streams.h"
-#include "retardation/interference_order.h"
 #include "retardation/profile_costs.h"
 #include "retardation/retardation_lookup.h"
-#include "retardation/retardation_profile.h"
+#include "retardation/interference_order.h"
 #include "text/message_text.h"
 #include "text/number_text.h"
 
 namespace mavo {
 namespace {
 
-// The fit keeps one choice per row and sample (4 bytes each: 20000 samples are 80 MB) and the
-// costs at every row (8 bytes each: 160 MB more), 240 MB in all.
-constexpr int kLargestProfileSamples = 20000;
-
-struct Point {
-    int x = -1;
-    int y = -1;
-};
+using Point = PixelPoint;
 
 struct ProfileValues : PhotoValues {
     std::optional<Point> from;
@@ -102,48 +93,6 @@ std::string profileHelp() {
          ""});
 }
 
-std::vector<Point> pointsAlong(const Point& from, const Point& to) {
-    const int steps = std::max(std::abs(to.x - from.x), std::abs(to.y - from.y));
-    if (steps + 1 > kLargestProfileSamples) {
-        throw UsageError("the line has " + std::to_string(steps + 1) + " samples; at most " +
-                         std::to_string(kLargestProfileSamples) + " are fitted");
-    }
-    std::vector<Point> points;
-    for (int i = 0; i <= steps; ++i) {
-        const double t = steps == 0 ? 0.0 : static_cast<double>(i) / steps;
-        points.push_back({static_cast<int>(std::lround(from.x + (to.x - from.x) * t)),
-                          static_cast<int>(std::lround(from.y + (to.y - from.y) * t))});
-    }
-    return points;
-}
-
-// Each point answered as map answers its pixel, read row by row down the points' rows.
-std::vector<FieldPixel> pixelsAt(const OpenedPhotos& photos, const MapAnswers& answers,
-                                 const std::vector<Point>& points) {
-    int left = points.front().x, right = left, top = points.front().y, bottom = top;
-    for (const Point& p : points) {
-        left = std::min(left, p.x);
-        right = std::max(right, p.x);
-        top = std::min(top, p.y);
-        bottom = std::max(bottom, p.y);
-    }
-    const MapSources sources = photos.sources();
-    const FieldCalibration calibration = calibrationOf(sources);
-    PixelPipeline pipeline(calibration, answers);
-    FieldLevels levels;
-    std::vector<FieldPixel> pixels(points.size());
-    readRows(readOrder(sources), left, top, right - left + 1, bottom - top + 1,
-             [&](int y, const std::vector<std::vector<unsigned>>& rows) {
-                 for (std::size_t i = 0; i < points.size(); ++i) {
-                     if (points[i].y == y) {
-                         levelsAt(sources, rows, left, points[i].x, y, levels);
-                         pixels[i] = pipeline.answer(levels, AnswerDetail::whole);
-                     }
-                 }
-             });
-    return pixels;
-}
-
 }  // namespace
 
 std::vector<OptionDescription> profileOptions() { return descriptionsOf(table()); }
@@ -182,65 +131,24 @@ int runProfile(const std::vector<std::string>& words) {
                              std::to_string(end.x) + "," + std::to_string(end.y));
         }
     }
-    const std::vector<Point> along = pointsAlong(*values.from, *values.to);
-    const MapAnswers answers(charts.rows, nullptr, charts.question);
-    const std::vector<FieldPixel> pixels = pixelsAt(photos, answers, along);
-    // Each sample's colour is the one map answers at its pixel (its key's); a dark sample has no
-    // hue to read and is left out of the fit, as map leaves it unanswered. A grey that map reads
-    // by its brightness is weighed so that the fit reads it so too (ProfileCosts).
-    const ComparedRows rows = rowsAsShown(charts.rows);
-    const ProfileCosts weigh(rows, charts.question);
-    std::vector<std::size_t> kept;  // the samples fitted, by their place in `along`
-    std::vector<Vector3> colours;
-    std::vector<int> greyRows;
-    std::vector<std::vector<double>> costs;
-    std::size_t dark = 0;
-    std::size_t clipped = 0;
-    for (std::size_t i = 0; i < along.size(); ++i) {
-        clipped += (pixels[i].answer.flags & kClippedPixel) != 0 ? 1 : 0;
-        if ((pixels[i].answer.flags & kDarkPixel) != 0) {
-            ++dark;
-            continue;
-        }
-        kept.push_back(i);
-        colours.push_back(linearOfKey(pixels[i].keys.plain));
-        SampleCosts sample = weigh.of(colours.back());
-        greyRows.push_back(sample.greyRow);
-        costs.push_back(std::move(sample.perRow));
-    }
-    ProfileFit fit;
+    std::vector<Point> along;
     try {
-        if (costs.empty()) {
-            throw std::invalid_argument("every sample is dark");
-        }
-        fit = fitRisingProfile(costs);
+        along = pointsAlong(*values.from, *values.to);
+    } catch (const std::invalid_argument& error) {
+        throw UsageError(error.what());
+    }
+    PhotoProfile profile;
+    try {
+        profile = profileAlong(photos.sources(), charts.rows, charts.question, along);
     } catch (const std::invalid_argument&) {
         throw UsageError("no retardation fits the line: every sample is too dark to carry a hue "
                          "or outside the limits");
     }
-    std::vector<ProfileSample> samples;
-    std::size_t lowerBound = 0;
-    double meanMisfit = 0.0;
-    for (std::size_t k = 0; k < kept.size(); ++k) {
-        const std::size_t i = kept[k];
-        const int row = fit.rows[k];
-        // The sample's own distance from its row, as map tells it for that row.
-        const double distance =
-            rowDistance(labFromLinearSrgb(colours[k]), luminanceOfLinearSrgb(colours[k]), rows,
-                        static_cast<std::size_t>(row), charts.question.limits,
-                        charts.question.comparison);
-        // Lower-bound where map says so and the fit, too, reads a grey of the first order.
-        unsigned flags = pixels[i].answer.flags & kClippedPixel;
-        if ((pixels[i].answer.flags & kLowerBoundPixel) != 0 &&
-            interferenceOrder(rows.retardationNm[row]) == 1) {
-            flags |= kLowerBoundPixel;
-            ++lowerBound;
-        }
-        samples.push_back({along[i].x, along[i].y, eightBitSrgb(colours[k]),
-                           rows.retardationNm[row], charts.rows[row].shown, distance, flags});
-        meanMisfit += weigh.misfit(fit.distance[k], greyRows[k], row) /
-                      static_cast<double>(kept.size());
-    }
+    const std::vector<ProfileSample>& samples = profile.samples;
+    const std::size_t dark = profile.dark;
+    const std::size_t clipped = profile.clipped;
+    const std::size_t lowerBound = profile.lowerBound;
+    const double meanMisfit = profile.meanMisfit;
     // The summary is told before the file takes its place: a run that fails leaves it as it was.
     PendingOutput output;
     if (!values.output.empty()) {

@@ -56,6 +56,7 @@ std::vector<MappedPixel> readMapCsv(const std::string& text) {
         pixel.x = std::stoi(field("x"));
         pixel.y = std::stoi(field("y"));
         pixel.nm = number(field("retardation_nm"));
+        pixel.order = field("order").empty() ? 0 : std::stoi(field("order"));
         pixel.distance = number(field("delta_e_ab"));
         pixel.otherNm = number(field("other_retardation_nm"));
         pixel.otherDistance = number(field("other_delta_e_ab"));

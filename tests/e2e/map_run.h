@@ -23,6 +23,7 @@ struct MappedPixel {
     int x = 0;
     int y = 0;
     double nm = 0.0;  // NaN without an answer
+    int order = 0;    // 0 without an answer
     double distance = 0.0;
     double otherNm = 0.0;  // the nearest of another order; NaN for none
     double otherDistance = 0.0;

@@ -42,13 +42,13 @@ TEST(RunScript, WithoutADisplayBuildsAndSaysWhatMavoNeeds) {
         runProgram({MAVO_SOURCE_DIR "/scripts/run"},
                    {"DISPLAY=", "MAVO_SKIP_INSTALL_DEPS=1", "MAVO_BUILD_DIR=" MAVO_BUILD_DIR}, 300);
     EXPECT_EQ(run.status, 2) << run.errors;
-    EXPECT_EQ(run.errors.rfind("mavo and mavo-chart are built in " MAVO_BUILD_DIR "/bin; mavo needs "
+    EXPECT_EQ(run.errors.rfind("mavo, mavo-view and mavo-chart are built in " MAVO_BUILD_DIR "/bin; mavo needs "
                                "an X display",
                                0),
               0u)
         << run.errors;
     EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
-    for (const char* program : {"/bin/mavo", "/bin/mavo-chart", "/tools/thin_section/thin_section_score"}) {
+    for (const char* program : {"/bin/mavo", "/bin/mavo-view", "/bin/mavo-chart", "/tools/thin_section/thin_section_score"}) {
         EXPECT_TRUE(std::filesystem::exists(std::string(MAVO_BUILD_DIR) + program)) << program;
     }
 }

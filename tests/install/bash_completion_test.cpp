@@ -18,19 +18,19 @@ namespace {
 using Words = std::set<std::string>;
 
 // The completions for a command line typed up to its end (a trailing blank starts a new, empty
-// word), in the folder `directory`. Words are split as bash splits them for completion: at
-// blanks and around "=".
+// word), in the folder `directory`, by the completion of the line's first word (mavo-chart or
+// mavo-view). Words are split as bash splits them for completion: at blanks and around "=".
 Words complete(const std::string& typed, const std::string& directory = "/") {
     const std::string script =
         "source \"$1\" || exit 3\n"
-        "function=$(complete -p mavo-chart | sed -n 's/.*-F \\([^ ]*\\) .*/\\1/p')\n"
+        "function=$(complete -p \"${3%% *}\" | sed -n 's/.*-F \\([^ ]*\\) .*/\\1/p')\n"
         "[ -n \"$function\" ] || exit 4\n"
         "cd \"$2\" || exit 5\n"
         "COMP_LINE=$3; COMP_POINT=${#COMP_LINE}\n"
         "read -ra COMP_WORDS <<< \"${COMP_LINE//=/ = }\"\n"
         "[[ $COMP_LINE == *' ' ]] && COMP_WORDS+=('')\n"
         "COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
-        "\"$function\" mavo-chart \"${COMP_WORDS[COMP_CWORD]}\" \"${COMP_WORDS[COMP_CWORD-1]}\"\n"
+        "\"$function\" \"${3%% *}\" \"${COMP_WORDS[COMP_CWORD]}\" \"${COMP_WORDS[COMP_CWORD-1]}\"\n"
         "printf '%s\\n' \"${COMPREPLY[@]}\"\n";
     const ToolRun run = runTool({MAVO_BASH, "--norc", "--noprofile", "-c", script, "bash",
                                  MAVO_COMPLETION, directory, typed});
@@ -108,10 +108,10 @@ TEST(BashCompletion, OutputCompletesFileNames) {
     EXPECT_EQ(complete("mavo-chart --illuminant d65 --output=n", folder.path()), Words({"notes.txt"}));
 }
 
-// The options that `mavo-chart [COMMAND] --help` lists, which the help writes from the command's
-// own option table.
-Words optionsInHelp(const std::string& command) {
-    std::vector<std::string> argv = {MAVO_CHART_BINARY};
+// The options that `mavo-chart [COMMAND] --help` (or `PROGRAM --help`) lists, which the help writes
+// from the command's own option table.
+Words optionsInHelp(const std::string& command, const std::string& program = MAVO_CHART_BINARY) {
+    std::vector<std::string> argv = {program};
     if (!command.empty()) {
         argv.push_back(command);
     }
@@ -163,6 +163,20 @@ TEST(BashCompletion, OffersEachCommandTheOptionsOfItsHelp) {
     }
     EXPECT_EQ(complete("mavo-chart lookup ffffff --"), optionsInHelp("lookup"))
         << "also after the colour";
+}
+
+// mavo-view: the options of its help, map's values for them, and photographs by their file names.
+TEST(BashCompletion, OffersTheViewerItsOptionsValuesAndPhotographs) {
+    const Words listed = optionsInHelp("", MAVO_VIEW_BINARY);
+    EXPECT_GE(listed.size(), 20u);
+    EXPECT_EQ(complete("mavo-view section.jpg --"), listed);
+    EXPECT_EQ(complete("mavo-view a.jpg --illuminant d"), illuminantsStartingWith("d"));
+    EXPECT_EQ(complete("mavo-view a.jpg --quantity "), Words({"retardation", "birefringence"}));
+    TempDir folder;
+    folder.write("section.jpg", "");
+    folder.write("open.jpg", "");
+    EXPECT_EQ(complete("mavo-view s", folder.path()), Words({"section.jpg"}));
+    EXPECT_EQ(complete("mavo-view section.jpg --flat o", folder.path()), Words({"open.jpg"}));
 }
 
 // The commands are the words the chart's help lists under "Commands:".

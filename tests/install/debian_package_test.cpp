@@ -233,6 +233,11 @@ TEST_F(DebianPackage, ContentsListTheProgramsFilesWithTheirModes) {
     const std::pair<std::string, std::string> files[] = {
         {"./usr/bin/mavo", "-rwxr-xr-x root/root"},
         {"./usr/bin/mavo-chart", "-rwxr-xr-x root/root"},
+        {"./usr/bin/mavo-view", "-rwxr-xr-x root/root"},
+        {"./usr/share/man/man1/mavo-view.1.gz", "-rw-r--r-- root/root"},
+        {"./usr/share/applications/mavo-view.desktop", "-rw-r--r-- root/root"},
+        {"./etc/X11/app-defaults/MavoView", "-rw-r--r-- root/root"},
+        {"./usr/share/bash-completion/completions/mavo-view", "-rw-r--r-- root/root"},
         {"./usr/share/man/man1/mavo.1.gz", "-rw-r--r-- root/root"},
         {"./usr/share/man/man1/mavo-chart.1.gz", "-rw-r--r-- root/root"},
         {"./usr/share/applications/mavo.desktop", "-rw-r--r-- root/root"},
@@ -248,7 +253,7 @@ TEST_F(DebianPackage, ContentsListTheProgramsFilesWithTheirModes) {
     // The defaults file is the built-in list, and dpkg treats it as a configuration file.
     EXPECT_EQ(lines(readFile(unpacked_ + "/etc/X11/app-defaults/mavo")), builtInResourceLines());
     const ToolRun conffiles = runTool({MAVO_DPKG_DEB, "--info", package_, "conffiles"});
-    EXPECT_EQ(conffiles.output, "/etc/X11/app-defaults/mavo\n");
+    EXPECT_EQ(conffiles.output, "/etc/X11/app-defaults/mavo\n/etc/X11/app-defaults/MavoView\n");
 }
 
 // The program as the package would put it on a system, started from the unpacked tree: the

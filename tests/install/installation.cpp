@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "mavo/fallback_resources.h"
+#include "mavo_view/fallback_resources.h"
 
 namespace mavo::testing {
 
@@ -29,6 +30,11 @@ std::string gunzip(const std::string& path) {
 
 std::vector<std::string> builtInResourceLines() {
     return std::vector<std::string>(fallbackResources, fallbackResources + kFallbackResourceCount);
+}
+
+std::vector<std::string> builtInViewerResourceLines() {
+    return std::vector<std::string>(viewFallbackResources,
+                                    viewFallbackResources + kViewFallbackResourceCount);
 }
 
 ResourceLine parseResourceLine(const std::string& line) {

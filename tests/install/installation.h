@@ -23,6 +23,8 @@ std::string gunzip(const std::string& path);
 
 // The built-in resource lines, in order.
 std::vector<std::string> builtInResourceLines();
+// mavo-view's built-in resource lines, in order.
+std::vector<std::string> builtInViewerResourceLines();
 
 // One resource line taken apart: "*canvas.background:\tblack" is canvas, background, black.
 struct ResourceLine {

@@ -69,6 +69,11 @@ const Layout kLayouts[] = {
      "opt/mavo/share/doc/mavo/changelog.gz"},
 };
 
+// The file `name` in the folder of `path`.
+std::string besideIt(const std::string& path, const std::string& name) {
+    return path.substr(0, path.rfind('/') + 1) + name;
+}
+
 class InstallPrefix : public ::testing::TestWithParam<Layout> {};
 
 TEST_P(InstallPrefix, PutsEachFileWhereTheSystemLooksAndNothingElse) {
@@ -77,13 +82,19 @@ TEST_P(InstallPrefix, PutsEachFileWhereTheSystemLooksAndNothingElse) {
     const ToolRun install = installBuildTree(destdir.path(), layout.prefix);
     ASSERT_EQ(install.status, 0) << install.output << install.errors;
 
-    const std::set<std::string> expected = {layout.binary,       layout.chartBinary,
-                                            layout.appDefaults,  layout.manualPage,
-                                            layout.chartManualPage, layout.desktopEntry,
-                                            layout.icon,         layout.completion,
-                                            layout.copyright,    layout.changelog};
+    std::set<std::string> expected = {layout.binary,       layout.chartBinary,
+                                      layout.appDefaults,  layout.manualPage,
+                                      layout.chartManualPage, layout.desktopEntry,
+                                      layout.icon,         layout.completion,
+                                      layout.copyright,    layout.changelog};
+    // mavo-view's files, each beside mavo's or mavo-chart's of its kind.
+    const std::string viewer = besideIt(layout.binary, "mavo-view");
+    expected.insert({viewer, besideIt(layout.appDefaults, "MavoView"),
+                     besideIt(layout.manualPage, "mavo-view.1.gz"),
+                     besideIt(layout.desktopEntry, "mavo-view.desktop"),
+                     besideIt(layout.completion, "mavo-view")});
     EXPECT_EQ(filesBelow(destdir.path()), expected);
-    for (const char* program : {layout.binary, layout.chartBinary}) {
+    for (const std::string& program : {std::string(layout.binary), std::string(layout.chartBinary), viewer}) {
         struct stat binary {};
         ASSERT_EQ(stat((destdir.path() + "/" + program).c_str(), &binary), 0);
         EXPECT_EQ(binary.st_mode & 0777, 0755u) << program;
@@ -328,11 +339,10 @@ TEST_F(InstalledFiles, ChartToolRunsWithoutADisplayOrToolkit) {
     }
 }
 
-TEST_F(InstalledFiles, ManualPageNamesEveryWidgetAndResourceOfTheDefaults) {
-    const auto sections = renderedSections(path(kManualPage));
-    ASSERT_EQ(sections.count("RESOURCES"), 1u);
+// The alphanumeric words of `lines`.
+std::set<std::string> wordsOf(const std::vector<std::string>& lines) {
     std::set<std::string> words;
-    for (const std::string& line : sections.at("RESOURCES")) {
+    for (const std::string& line : lines) {
         std::string word;
         for (char c : line + " ") {
             if (std::isalnum(static_cast<unsigned char>(c))) {
@@ -343,6 +353,13 @@ TEST_F(InstalledFiles, ManualPageNamesEveryWidgetAndResourceOfTheDefaults) {
             }
         }
     }
+    return words;
+}
+
+TEST_F(InstalledFiles, ManualPageNamesEveryWidgetAndResourceOfTheDefaults) {
+    const auto sections = renderedSections(path(kManualPage));
+    ASSERT_EQ(sections.count("RESOURCES"), 1u);
+    const std::set<std::string> words = wordsOf(sections.at("RESOURCES"));
     for (const std::string& line : builtInResourceLines()) {
         const ResourceLine parsed = parseResourceLine(line);
         EXPECT_EQ(words.count(parsed.widget), 1u) << "widget " << parsed.widget << " undocumented";
@@ -418,6 +435,60 @@ TEST_F(InstalledFiles, DesktopEntryIsValidAndStartsTheInstalledProgram) {
     EXPECT_EQ(keys["Exec"], fs::path(kBinary).filename().string());
     EXPECT_EQ(keys["Icon"], fs::path(kIcon).stem().string());
     EXPECT_EQ(keys["Terminal"], "false");
+}
+
+// ---- mavo-view's files.
+
+const std::string kViewerBinary = "usr/bin/mavo-view";
+const std::string kViewerManualPage = "usr/share/man/man1/mavo-view.1.gz";
+const std::string kViewerAppDefaults = "etc/X11/app-defaults/MavoView";
+const std::string kViewerDesktopEntry = "usr/share/applications/mavo-view.desktop";
+
+TEST_F(InstalledFiles, ViewerDefaultsAreItsBuiltInListAndItsPageNamesEachResource) {
+    const std::vector<std::string> builtIn = builtInViewerResourceLines();
+    EXPECT_EQ(lines(readFile(path(kViewerAppDefaults))), builtIn);
+    const auto sections = renderedSections(path(kViewerManualPage));
+    ASSERT_EQ(sections.count("RESOURCES"), 1u);
+    const std::set<std::string> documented = wordsOf(sections.at("RESOURCES"));
+    for (const std::string& line : builtIn) {
+        // Every name between the bindings: the widgets and the resource.
+        for (const std::string& name : wordsOf({line.substr(0, line.find(':'))})) {
+            EXPECT_EQ(documented.count(name), 1u) << name << " of " << line << " undocumented";
+        }
+    }
+}
+
+TEST_F(InstalledFiles, ViewerPageRendersAndTellsEveryOptionOfItsHelp) {
+    TempDir scratch;
+    const std::string source = scratch.write("page.1", gunzip(path(kViewerManualPage)));
+    const ToolRun render = runTool({MAVO_GROFF, "-ww", "-man", "-Tutf8", "-z", source});
+    EXPECT_EQ(render.status, 0);
+    EXPECT_EQ(render.errors, "");
+    const auto sections = renderedSections(path(kViewerManualPage));
+    ASSERT_EQ(sections.count("OPTIONS"), 1u);
+    std::string options;
+    for (const std::string& line : sections.at("OPTIONS")) {
+        options += line + " ";
+    }
+    const ToolRun help = runTool({"/usr/bin/env", "-u", "DISPLAY", path(kViewerBinary), "--help"});
+    ASSERT_EQ(help.status, 0) << help.errors;
+    EXPECT_EQ(help.output.rfind("Usage: mavo-view", 0), 0u) << help.output;
+    const std::regex optionLine("^  (--[a-z][a-z-]*)");
+    int listed = 0;
+    for (const std::string& line : lines(help.output)) {
+        std::smatch match;
+        if (std::regex_search(line, match, optionLine)) {
+            ++listed;
+            EXPECT_NE(options.find(match[1].str()), std::string::npos) << match[1];
+        }
+    }
+    EXPECT_GE(listed, 20);
+    const ToolRun validate = runTool({MAVO_DESKTOP_FILE_VALIDATE, path(kViewerDesktopEntry)});
+    EXPECT_EQ(validate.status, 0) << validate.output << validate.errors;
+    EXPECT_EQ(validate.output + validate.errors, "");
+    auto keys = desktopKeys(readFile(path(kViewerDesktopEntry)));
+    EXPECT_EQ(keys["Exec"], "mavo-view %f");
+    EXPECT_EQ(keys["StartupWMClass"], "MavoView");
 }
 
 TEST_F(InstalledFiles, IconRendersAtMenuSize) {

@@ -202,6 +202,46 @@ void click(Display* display, Window window) {
     XSync(display, False);
 }
 
+void clickAt(Display* display, Window window, int x, int y, unsigned button) {
+    const Rect r = rootGeometry(display, window);
+    XTestFakeMotionEvent(display, -1, r.x + x, r.y + y, CurrentTime);
+    XSync(display, False);
+    pause(30);
+    XTestFakeButtonEvent(display, button, True, CurrentTime);
+    XSync(display, False);
+    pause(30);
+    XTestFakeButtonEvent(display, button, False, CurrentTime);
+    XSync(display, False);
+}
+
+void dragAcross(Display* display, Window window, int x0, int y0, int x1, int y1) {
+    const Rect r = rootGeometry(display, window);
+    XTestFakeMotionEvent(display, -1, r.x + x0, r.y + y0, CurrentTime);
+    XSync(display, False);
+    pause(30);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XSync(display, False);
+    constexpr int kSteps = 8;
+    for (int i = 1; i <= kSteps; ++i) {
+        pause(20);
+        XTestFakeMotionEvent(display, -1, r.x + x0 + (x1 - x0) * i / kSteps,
+                             r.y + y0 + (y1 - y0) * i / kSteps, CurrentTime);
+        XSync(display, False);
+    }
+    pause(30);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+}
+
+void pressKey(Display* display, unsigned long keysym) {
+    const KeyCode code = XKeysymToKeycode(display, keysym);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XSync(display, False);
+    pause(30);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XSync(display, False);
+}
+
 Pixels::Pixels(Display* display, Drawable drawable, int width, int height)
     : width_(width), height_(height), data_(static_cast<size_t>(width) * height) {
     XImage* image = XGetImage(display, drawable, 0, 0, width, height, AllPlanes, ZPixmap);

@@ -30,6 +30,14 @@ bool waitForWithdrawn(Display* display, Window window, double seconds);
 // Moves the pointer to the centre of the window and clicks button 1 through XTest.
 void click(Display* display, Window window);
 
+// Clicks `button` through XTest at the point (x, y) of the window.
+void clickAt(Display* display, Window window, int x, int y, unsigned button = 1);
+// Presses button 1 at (x0, y0) of the window, moves the pointer in steps to (x1, y1) and releases
+// it there, as a hand drags.
+void dragAcross(Display* display, Window window, int x0, int y0, int x1, int y1);
+// Presses and releases the key of `keysym` through XTest, to the window that has the focus.
+void pressKey(Display* display, unsigned long keysym);
+
 // A window's geometry relative to the root.
 struct Rect {
     int x, y, width, height;

@@ -22,7 +22,7 @@ LAYERS = [
     ["formats"],       # file formats
     ["output"],        # where bytes go
     ["cli"],           # words to values
-    ["mavo_chart", "mavo"],  # the programs
+    ["mavo_chart", "mavo", "mavo_view"],  # the programs
 ]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"/]+)/[^"]+"')

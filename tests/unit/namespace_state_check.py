@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Process-wide state lives in src/mavo only, where the desktop program keeps its tables and handles
-(mavo/chart_state.h). Every other folder of src/ holds values: a variable at namespace scope there is
+"""Process-wide state lives in the desktop programs' folders only, src/mavo and src/mavo_view, where
+each keeps its tables and handles (mavo/chart_state.h, mavo_view/view_state.h). Every other folder of src/ holds values: a variable at namespace scope there is
 const or constexpr, and so is a function's own static (which every thread that calls the function
-shares). Reads every .h and .cpp of src/ outside src/mavo and fails, naming the file and line, on a
+shares). Reads every .h and .cpp of src/ outside those folders and fails, naming the file and line, on a
 namespace-scope variable (or extern declaration) or a function's static that can be written. A
 thread's own (thread_local) variable inside a function is no shared state.
 
@@ -15,8 +15,8 @@ import pathlib
 import re
 import sys
 
-# The folder that holds the desktop program's shared state.
-STATE_FOLDER = "mavo"
+# The folders that hold the desktop programs' shared state.
+STATE_FOLDERS = ("mavo", "mavo_view")
 
 # (file below src, variable): state that cannot be anything but process-wide, with the reason.
 ALLOWED = {
@@ -260,7 +260,7 @@ def main():
         if path.suffix not in (".h", ".cpp"):
             continue
         relative = path.relative_to(src).as_posix()
-        if relative.split("/", 1)[0] == STATE_FOLDER:
+        if relative.split("/", 1)[0] in STATE_FOLDERS:
             continue
         text = strip(path.read_text(encoding="utf-8"))
         writable = [(offset, statement) for offset, statement in namespace_statements(text)
@@ -273,13 +273,13 @@ def main():
                 continue
             line = text.count("\n", 0, offset + len(statement) - len(statement.lstrip())) + 1
             faults.append(f"src/{relative}:{line}: {name} can be written; process-wide state "
-                          f"belongs in src/{STATE_FOLDER}")
+                          "belongs in a desktop program's folder")
     for fault in faults:
         print(fault)
     if faults:
         return 1
     print("no writable variable at namespace scope or static in a function outside "
-          f"src/{STATE_FOLDER}")
+          + " and ".join(f"src/{folder}" for folder in STATE_FOLDERS))
     return 0
 
 

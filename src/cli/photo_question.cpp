@@ -1,6 +1,6 @@
 // The charts a command's photographs are compared with, asked for by its values; the lines that
 // tell how they were compared.
-#include "mavo_chart/photo_question.h"
+#include "cli/photo_question.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,5 +1,5 @@
-// What map and profile share when they run: the charts and question their values ask for, and the
-// lines that tell how a photograph's colours were compared.
+// What map, profile and mavo-view share when they run: the charts and question their values ask for,
+// and the lines that tell how a photograph's colours were compared.
 #pragma once
 
 #include <string>
