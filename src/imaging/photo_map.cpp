@@ -96,6 +96,9 @@ int stopSequence(void* s, void* a, void*) {
 
 // A layer's bytes in a pixel: a float value's, or the 8-bit levels of a colour.
 int bytesOf(MapLayer layer) {
+    if (layer == MapLayer::flags) {
+        return 1;
+    }
     return layer == MapLayer::value || layer == MapLayer::extinction ? sizeof(float) : 3;
 }
 
@@ -109,6 +112,9 @@ struct LayerRow {
 
     void value(int x, int offset, float value) const {
         std::memcpy(pixels + static_cast<std::size_t>(x) * bytes + offset, &value, sizeof value);
+    }
+    void byte(int x, int offset, unsigned value) const {
+        pixels[static_cast<std::size_t>(x) * bytes + offset] = static_cast<VipsPel>(value);
     }
     void colour(int x, int offset, const Rgb8& colour) const {
         VipsPel* at = pixels + static_cast<std::size_t>(x) * bytes + offset;
@@ -168,6 +174,9 @@ void putLayers(const PhotoMap::Shared& shared, const LayerRow& put, int x, const
             case MapLayer::brightest:
                 put.colour(x, offset, brightest);
                 break;
+            case MapLayer::flags:
+                put.byte(x, offset, answer.flags);
+                break;
         }
         offset += bytesOf(layer);
     }
@@ -216,6 +225,8 @@ void keyedRows(const VipsRect& rect, VipsRegion* out, Sequence& sequence,
 void measuredRows(const VipsRect& rect, VipsRegion* out, Sequence& sequence,
                   const PhotoMap::Shared& shared) {
     const bool singleColours = shared.sources.withPlate == nullptr;
+    // One photograph keeps no share of its own when keyed by tables: its brightest is itself.
+    const bool oneImage = shared.sources.turned.empty();
     const std::optional<PixelRect>& whole = shared.picture.wholeAnswers;
     for (int y = rect.top; y < rect.top + rect.height; ++y) {
         readSourceRows(sequence, rect, y);
@@ -240,8 +251,12 @@ void measuredRows(const VipsRect& rect, VipsRegion* out, Sequence& sequence,
             sequence.statistics.add(pixel.answer, pixel.paired);
             const Rgb8 brightest =
                 shared.brightest ? eightBitSrgb(sequence.pipeline.lightOf(
-                                        pixel.share, sequence.levelsOfRow[x]))
-                                  : Rgb8{};
+                                       oneImage ? shared.calibration.plain.share(
+                                                      sequence.levelsOfRow[x].images.front(),
+                                                      sequence.levelsOfRow[x].flat)
+                                                : pixel.share,
+                                       sequence.levelsOfRow[x]))
+                                 : Rgb8{};
             putLayers(shared, put, x, pixel.answer, pixel.extinctionDeg, brightest);
         }
     }
@@ -361,7 +376,7 @@ PhotoMap::PhotoMap(const MapSources& sources, const MapAnswers& answers, const M
                                    MapLayer::brightest) != picture.layers.end();
     shared_->keyedPixels = sources.turned.empty() && sources.withPlate == nullptr &&
                            !picture.wholeAnswers && !shared_->brightest;
-    const bool value = !shared_->layered && !inColour(picture.layers.front());
+    const bool value = !shared_->layered && bytesOf(picture.layers.front()) == sizeof(float);
     vips_image_init_fields(out, sources.image->width, sources.image->height,
                            value ? 1 : shared_->bytes,
                            value ? VIPS_FORMAT_FLOAT : VIPS_FORMAT_UCHAR, VIPS_CODING_NONE,
@@ -419,6 +434,8 @@ VipsHandle PhotoMap::layer(std::size_t i) const {
     const int failed =
         inColour(layers[i])
             ? vips_copy(bytes, &layer, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr)
+        : layers[i] == MapLayer::flags
+            ? vips_copy(bytes, &layer, "interpretation", VIPS_INTERPRETATION_B_W, nullptr)
             : vips_copy(bytes, &layer, "format", VIPS_FORMAT_FLOAT, "bands", 1,
                         "interpretation", VIPS_INTERPRETATION_MULTIBAND, nullptr);
     if (failed != 0) {

@@ -53,7 +53,9 @@ enum class MapLayer {
     value,        // one float band: the value (NaN where there is no answer)
     falseColour,  // the value in false colours
     extinction,   // one float band: a stage series' extinction angle in degrees (NaN: none)
-    brightest     // the field's colour where each pixel is brightest (a stage series' diagonal)
+    brightest,    // the field's colour where each pixel is brightest (a stage series' diagonal;
+                  // one photograph as it is)
+    flags         // one 8-bit band: the answer's flags (PixelFlag)
 };
 
 struct PixelRect {
@@ -93,8 +95,8 @@ public:
     // ReadError when a source could not be read, std::runtime_error when the file cannot be
     // written.
     void answerOnce(VipsHandle file);
-    // The `i`-th layer's image: one float band (value, extinction) or three 8-bit sRGB bands
-    // (false colour, brightest). With one layer, computed as whatever reads it asks for its
+    // The `i`-th layer's image: one float band (value, extinction), three 8-bit sRGB bands
+    // (false colour, brightest) or one 8-bit band (flags). With one layer, computed as whatever reads it asks for its
     // pixels; with several, read from what answerOnce wrote (each layer's bytes as they were).
     VipsHandle layer(std::size_t i) const;
     // Told how many pixels more are answered, from the threads that answer them.

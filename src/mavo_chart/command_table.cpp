@@ -19,6 +19,10 @@ const std::vector<Command>& commands() {
         {"map", "the retardation of every pixel of a photograph", runMap, mapOptions},
         {"profile", "the retardations along a line across a photograph", runProfile,
          profileOptions},
+        {"grains", "the grains of a photograph or stage series, each read, as a table", runGrains,
+         grainsOptions},
+        {"thickness", "a section's thickness from the retardations of its grains of one mineral",
+         runThickness, thicknessOptions},
     };
     return table;
 }

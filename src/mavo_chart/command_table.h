@@ -58,5 +58,9 @@ int runMap(const std::vector<std::string>& words);
 std::vector<OptionDescription> mapOptions();
 int runProfile(const std::vector<std::string>& words);
 std::vector<OptionDescription> profileOptions();
+int runGrains(const std::vector<std::string>& words);
+std::vector<OptionDescription> grainsOptions();
+int runThickness(const std::vector<std::string>& words);
+std::vector<OptionDescription> thicknessOptions();
 
 }  // namespace mavo

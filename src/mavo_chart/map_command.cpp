@@ -216,13 +216,6 @@ std::string mapHelp() {
          ""});
 }
 
-std::string percentText(std::uint64_t part, std::uint64_t whole) {
-    return numberText(std::round(1000.0 * static_cast<double>(part) /
-                                 static_cast<double>(std::max<std::uint64_t>(whole, 1))) /
-                      10.0) +
-           "%";
-}
-
 // A count estimated, rounded to three significant figures.
 std::string estimateText(double count) {
     if (count < 1000.0) {
@@ -427,6 +420,7 @@ MapStatistics writeLayers(const std::vector<LayerFile>& files, const MapValues& 
                         break;
                     case MapLayer::value:
                     case MapLayer::extinction:
+                    case MapLayer::flags:
                         saveImage(image.get(), SavedFormat::tiff, file);
                         break;
                 }

@@ -1,6 +1,7 @@
 // Reading and writing the numbers of the command line.
 #include "text/number_text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -107,6 +108,13 @@ std::vector<std::string> commaFields(const std::string& text) {
 
 std::string countOf(std::size_t count, const char* singular, const char* plural) {
     return std::to_string(count) + " " + (count == 1 ? singular : plural);
+}
+
+std::string percentText(std::uint64_t part, std::uint64_t whole) {
+    return numberText(std::round(1000.0 * static_cast<double>(part) /
+                                 static_cast<double>(std::max<std::uint64_t>(whole, 1))) /
+                      10.0) +
+           "%";
 }
 
 }  // namespace mavo

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,9 @@ std::vector<double> roundTicks(double lowest, double highest, int mostTicks,
 
 // "1st", "2nd", "3rd", "4th", ..., "11th", "21st".
 std::string ordinal(int number);
+
+// `part` of `whole` as a percentage to one decimal: "97.3%" (a whole of 0 counts as 1).
+std::string percentText(std::uint64_t part, std::uint64_t whole);
 
 // A count and its noun, the plural after any count but 1: "1 image", "3 images", "0 images".
 std::string countOf(std::size_t count, const char* singular, const char* plural);

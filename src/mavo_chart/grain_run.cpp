@@ -1,0 +1,66 @@
+// The grains of a command's photographs.
+#include "mavo_chart/grain_run.h"
+
+#include <optional>
+
+#include "cli/usage_error.h"
+#include "mavo_chart/photo_question.h"
+#include "output/progress_line.h"
+#include "output/temporary_file.h"
+#include "text/message_text.h"
+#include "text/number_text.h"
+
+namespace mavo {
+namespace {
+
+// Beyond this a grain is the field, not a speck.
+constexpr int kLargestLeastAreaPx = 100000000;
+
+}  // namespace
+
+int leastAreaOf(const std::string& text) {
+    int value = 0;
+    if (!readWholeNumber(text, value) || value < 1 || value > kLargestLeastAreaPx) {
+        throw UsageError("--min-area needs a whole number of pixels from 1 to " +
+                         std::to_string(kLargestLeastAreaPx) + ", not " + quotedArgument(text));
+    }
+    return value;
+}
+
+OptionDescription minAreaDescription() {
+    return {"--min-area", nullptr, OptionKind::value, "PX",
+            "grains of fewer pixels are specks, left out (default " +
+                std::to_string(kDefaultLeastAreaPx) + ")"};
+}
+
+void findGrains(const std::vector<std::string>& imagePaths, const GrainValues& values,
+                const std::string& progressLabel,
+                const std::function<void(const FoundGrains&)>& use) {
+    const PhotoCharts charts = chartsAsked(values, false);
+    const VipsLibrary library("mavo-chart");
+    OpenedPhotos photos = openPhotos(photoFilesOf(imagePaths, values, std::nullopt));
+    findOpenField(imagePaths.front(), values.whiteLevels, charts.rows, charts.question, photos);
+    // A photograph streams once: the grains' median pixels are read from their own opening.
+    PhotoFiles again = photoFilesOf(imagePaths, values, std::nullopt);
+    again.jpegsChecked = true;
+    OpenedPhotos second = openPhotos(again);
+    second.white = photos.white;
+    const MapAnswers answers(charts.rows, nullptr, charts.question);
+    ProgressLine progress(progressLabel,
+                          static_cast<std::uint64_t>(photos.image.width) * photos.image.height,
+                          progressDelay());
+    VipsHandle file = newTemporaryImage();
+    // Removed on an interrupting signal too; the name goes once the file is read back.
+    const TemporaryName removed(fileNameOf(file));
+    const GrainSurvey survey =
+        surveyGrains(photos.sources(), second.sources(), answers, nullptr, std::move(file),
+                     values.leastAreaPx, [&progress](std::uint64_t pixels) {
+                         progress.advance(pixels);
+                     });
+    progress.finish();
+    const std::string comparison = comparisonLine(values, charts.question, photos);
+    use(FoundGrains{survey, answers, comparison});
+    noteDroppedAlpha(photos);
+}
+
+}  // namespace mavo
