@@ -1,5 +1,6 @@
 // `mavo-chart thickness IMAGE... --mineral NAME | --birefringence DN`: a section's thickness
 // fitted to the retardations of its grains of one mineral.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "mavo_chart/command_table.h"
 #include "mavo_chart/grain_run.h"
 #include "output/standard_streams.h"
+#include "retardation/grain_readings.h"
 #include "retardation/minerals.h"
 #include "retardation/thickness_fit.h"
 #include "text/message_text.h"
@@ -155,8 +157,22 @@ int runThickness(const std::vector<std::string>& words) {
                 " (" + numberText(kLeastFittedNm) + " nm or more)\n";
         text += "birefringence " + numberText(birefringence) +
                 (values.mineral ? " (" + *values.mineral + ")" : std::string()) + "\n";
+        std::vector<float> used;
+        for (const GrainRetardation& grain : grains) {
+            if (grain.nm >= kLeastFittedNm) {
+                used.push_back(static_cast<float>(grain.nm));
+            }
+        }
+        std::sort(used.begin(), used.end());
+        text += "grains used (nm): least " + numberText(used.front()) + ", lower quartile " +
+                numberText(std::round(sortedQuantile(used, 0.25) * 10.0) / 10.0) + ", median " +
+                numberText(std::round(sortedQuantile(used, 0.5) * 10.0) / 10.0) +
+                ", upper quartile " +
+                numberText(std::round(sortedQuantile(used, 0.75) * 10.0) / 10.0) + ", most " +
+                numberText(used.back()) + "\n";
         text += "fit: largest retardation " + numberText(std::round(fit.largestNm * 10.0) / 10.0) +
-                " nm (an optic axis across the light), thickness " +
+                " nm (an optic axis across the light), readings' spread there " +
+                numberText(std::round(fit.spreadNm * 10.0) / 10.0) + " nm, thickness " +
                 numberText(std::round(fit.thicknessUm * 100.0) / 100.0) + " um\n";
         text += "range " + numberText(std::round(fit.lowUm * 10.0) / 10.0) + " to " +
                 numberText(std::round(fit.highUm * 10.0) / 10.0) + " um (likelihood within e^" +

@@ -25,17 +25,19 @@ struct ThicknessFit {
     double highUm = 0.0;  // best (some 95 %)
     int grainsUsed = 0;   // those at or above kLeastFittedNm
     double largestNm = 0.0;  // 1000 · t · Δn, the retardation of an axis across the light
+    double spreadNm = 0.0;   // the readings' error fitted with it, at largestNm
 };
 
 // The least grains a fit is made from.
 constexpr int kLeastFittedGrains = 5;
 
-// Fits t (µm) between 1 and 100 to the grains of a mineral of largest birefringence
+// Fits t (µm) between 1 and 100 (within 0.6 to 1.6 times the thickness at which the upper tenth
+// of the grains would lie on the largest retardation) to the grains of a mineral of largest birefringence
 // `birefringence`. Throws std::invalid_argument for fewer than kLeastFittedGrains grains at or
 // above kLeastFittedNm, or a birefringence that is not above 0.
 ThicknessFit fitThickness(const std::vector<GrainRetardation>& grains, double birefringence);
 
-// A reading's error (one standard deviation, nm) at a retardation.
+// A reading's error (one standard deviation, nm) at a retardation, before the fitted scale.
 double readingSpreadNm(double nm);
 
 }  // namespace mavo
