@@ -185,6 +185,18 @@ GrainRegions findGrainRegions(const GrainLayers& layers, int leastAreaPx) {
             }
         }
     }
+    // Where two grains grew into each other, a boundary of one pixel between them.
+    const std::vector<std::int32_t> grown = regions.labels;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * w + x;
+            for (const std::size_t j : {x + 1 < w ? i + 1 : i, y + 1 < h ? i + w : i}) {
+                if (grown[i] != 0 && grown[j] != 0 && grown[j] != grown[i]) {
+                    regions.labels[i] = 0;
+                }
+            }
+        }
+    }
     regions.count = renumbered(regions.labels, std::max(1, leastAreaPx));
     const int side = 2 * kInteriorReachPx + 1;
     const std::vector<std::int32_t> least = ranked(regions.labels, w, h, side, false);

@@ -107,7 +107,7 @@ void printGrainSummary(const FoundGrains& found, int width, int height) {
     const std::uint64_t pixels = static_cast<std::uint64_t>(width) * height;
     std::string text = "grains of " + std::to_string(width) + " x " + std::to_string(height) +
                        " pixels, " + found.comparison + "\n";
-    text += "grains " + std::to_string(survey.readings.size()) + ", covering " +
+    text += "grains found " + std::to_string(survey.readings.size()) + ", covering " +
             std::to_string(covered) + " pixels (" + percentText(covered, pixels) +
             "); answered pixels " + percentText(survey.statistics.answered, pixels) + "\n";
     if (!medians.empty()) {

@@ -79,7 +79,8 @@ double numberOrNan(const std::vector<std::string>& fields, int column) {
 }
 
 // The grains' table of mavo-chart grains: each grain's retardation and extinction angle.
-std::map<std::uint32_t, FoundReading> readGrainTable(const std::string& path) {
+// `stageSeries` tells whether it has extinction angles.
+std::map<std::uint32_t, FoundReading> readGrainTable(const std::string& path, bool& stageSeries) {
     std::ifstream in(path);
     std::string line;
     if (!in || !std::getline(in, line)) {
@@ -89,6 +90,7 @@ std::map<std::uint32_t, FoundReading> readGrainTable(const std::string& path) {
     const int grain = columnOf(header, "grain");
     const int retardation = columnOf(header, "retardation_nm");
     const int extinction = columnOf(header, "extinction_deg");
+    stageSeries = extinction >= 0;
     if (grain < 0 || retardation < 0) {
         throw std::runtime_error("'" + path + "' is no table of grains (grain, retardation_nm)");
     }
@@ -127,11 +129,16 @@ int run(const std::vector<std::string>& words) {
         throw UsageError("the found labels and the cells differ in size");
     }
     const std::vector<std::uint32_t> found(found16.begin(), found16.end());
-    const GrainScore score = scoreGrains(found, cells, readTruth(values.truth),
-                                         readGrainTable(line.operands[0]), values.question);
+    bool stageSeries = false;
+    const std::map<std::uint32_t, FoundReading> readings =
+        readGrainTable(line.operands[0], stageSeries);
+    const GrainScore score =
+        scoreGrains(found, cells, readTruth(values.truth), readings, values.question);
     report("found", score.found, score.counted);
     report("read within", score.readWithin, score.found);
-    report("extinction within", score.extinctionWithin, score.extinctionCounted);
+    if (stageSeries) {
+        report("extinction within", score.extinctionWithin, score.extinctionCounted);
+    }
     return 0;
 }
 
