@@ -18,8 +18,8 @@ namespace {
 constexpr int kLeastCorePx = 4;
 // The labelled cores grow back over the edges around them by this many pixels.
 constexpr int kGrowPx = 3;
-// Below this lightness (L*) a colour's extinction angle is too noisy to part grains by.
-constexpr double kLeastExtinctionLightness = 12.0;
+// Below this sum of a colour's three levels its extinction angle is too noisy to part grains by.
+constexpr int kLeastExtinctionLevels = 90;
 
 // The image an operation made into `image`, once it returned `failed` (its arguments are read in
 // no set order: the operation runs before this is called).
@@ -44,28 +44,20 @@ std::vector<Sample> samplesOf(VipsImage* image) {
     if (memory == nullptr) {
         throw std::runtime_error(vipsFailure("cannot part the field into grains"));
     }
-    std::vector<Sample> samples(bytes / sizeof(Sample));
-    std::memcpy(samples.data(), memory, samples.size() * sizeof(Sample));
+    const auto* first = static_cast<const Sample*>(memory);
+    std::vector<Sample> samples(first, first + bytes / sizeof(Sample));
     g_free(memory);
     return samples;
 }
 
-// Each pixel's colour after a 3 x 3 median, as CIELAB (three floats a pixel).
-std::vector<float> smoothedLab(const GrainLayers& layers) {
+// Each pixel's colour after a 3 x 3 median of each channel (8-bit sRGB, three a pixel).
+std::vector<std::uint8_t> smoothedColour(const GrainLayers& layers) {
     const VipsHandle colour = imageOver(layers.colour.data(), layers.colour.size(), layers.width,
                                         layers.height, 3, VIPS_FORMAT_UCHAR);
-    VipsImage* srgb = nullptr;
-    const VipsHandle tagged = checked(vips_copy(colour.get(), &srgb, "interpretation",
-                                                VIPS_INTERPRETATION_sRGB, nullptr),
-                                      srgb, "cannot part the field into grains");
     VipsImage* median = nullptr;
-    const VipsHandle smoothed = checked(vips_median(tagged.get(), &median, 3, nullptr), median,
+    const VipsHandle smoothed = checked(vips_median(colour.get(), &median, 3, nullptr), median,
                                         "cannot part the field into grains");
-    VipsImage* lab = nullptr;
-    const VipsHandle labImage =
-        checked(vips_colourspace(smoothed.get(), &lab, VIPS_INTERPRETATION_LAB, nullptr), lab,
-                "cannot part the field into grains");
-    return samplesOf<float>(labImage.get());
+    return samplesOf<std::uint8_t>(smoothed.get());
 }
 
 // The difference of two extinction angles modulo 90, 0..45.
@@ -75,18 +67,19 @@ double angleApart(double a, double b) {
 }
 
 // Whether the neighbours i and j lie in different grains by their colours or angles.
-bool edgeBetween(const GrainLayers& layers, const std::vector<float>& lab, std::size_t i,
-                 std::size_t j) {
-    const float* a = &lab[3 * i];
-    const float* b = &lab[3 * j];
-    const double dl = a[0] - b[0];
-    const double da = a[1] - b[1];
-    const double db = a[2] - b[2];
-    if (dl * dl + da * da + db * db > kColourEdgeDeltaE * kColourEdgeDeltaE) {
+bool edgeBetween(const GrainLayers& layers, const std::vector<std::uint8_t>& colour,
+                 std::size_t i, std::size_t j) {
+    const std::uint8_t* a = &colour[3 * i];
+    const std::uint8_t* b = &colour[3 * j];
+    int squared = 0;
+    for (int c = 0; c < 3; ++c) {
+        squared += (a[c] - b[c]) * (a[c] - b[c]);
+    }
+    if (squared > kColourEdgeLevels * kColourEdgeLevels) {
         return true;
     }
-    if (layers.extinctionDeg.empty() || a[0] < kLeastExtinctionLightness ||
-        b[0] < kLeastExtinctionLightness) {
+    if (layers.extinctionDeg.empty() || a[0] + a[1] + a[2] < kLeastExtinctionLevels ||
+        b[0] + b[1] + b[2] < kLeastExtinctionLevels) {
         return false;
     }
     const float ea = layers.extinctionDeg[i];
@@ -96,7 +89,13 @@ bool edgeBetween(const GrainLayers& layers, const std::vector<float>& lab, std::
 
 // The pixels that hold the core of a grain: answered, and no edge to a neighbour.
 std::vector<std::uint8_t> coresOf(const GrainLayers& layers) {
-    const std::vector<float> lab = smoothedLab(layers);
+    // A stage series' colours are fitted from its photographs, their noise averaged already; one
+    // photograph's are smoothed.
+    std::vector<std::uint8_t> smoothed;
+    if (layers.extinctionDeg.empty()) {
+        smoothed = smoothedColour(layers);
+    }
+    const std::vector<std::uint8_t>& colour = smoothed.empty() ? layers.colour : smoothed;
     const int w = layers.width;
     const int h = layers.height;
     std::vector<std::uint8_t> core(static_cast<std::size_t>(w) * h, 0);
@@ -107,7 +106,7 @@ std::vector<std::uint8_t> coresOf(const GrainLayers& layers) {
         for (int x = 0; x < w; ++x) {
             const std::size_t i = static_cast<std::size_t>(y) * w + x;
             for (const std::size_t j : {x + 1 < w ? i + 1 : i, y + 1 < h ? i + w : i}) {
-                if (j != i && edgeBetween(layers, lab, i, j)) {
+                if (j != i && edgeBetween(layers, colour, i, j)) {
                     core[i] = 0;
                     core[j] = 0;
                 }
@@ -128,18 +127,6 @@ std::vector<std::int32_t> labelledCores(const std::vector<std::uint8_t>& core, i
         labels[i] = core[i] != 0 ? labels[i] + 1 : 0;  // libvips counts regions from 0
     }
     return labels;
-}
-
-// The rank filter of side `size` over the labels: the least (rank 0) or the most.
-std::vector<std::int32_t> ranked(const std::vector<std::int32_t>& labels, int w, int h, int size,
-                                 bool most) {
-    const VipsHandle image = imageOver(labels.data(), labels.size() * sizeof(std::int32_t), w, h,
-                                       1, VIPS_FORMAT_INT);
-    VipsImage* out = nullptr;
-    const VipsHandle filtered =
-        checked(vips_rank(image.get(), &out, size, size, most ? size * size - 1 : 0, nullptr), out,
-                "cannot grow the grains");
-    return samplesOf<std::int32_t>(filtered.get());
 }
 
 // Numbers the labels that keep at least `leastPx` pixels 1, 2, ... in the order of their first
@@ -176,12 +163,23 @@ GrainRegions findGrainRegions(const GrainLayers& layers, int leastAreaPx) {
     GrainRegions regions;
     regions.labels = labelledCores(coresOf(layers), w, h);
     renumbered(regions.labels, kLeastCorePx);
-    // Grown over the edges into the answered pixels around them: the dark boundaries stay 0.
+    // Grown over the edges into the answered pixels around them, a pixel a step (each unlabelled
+    // pixel takes its first labelled 4-neighbour's label): the dark boundaries stay 0.
     for (int step = 0; step < kGrowPx; ++step) {
-        const std::vector<std::int32_t> grown = ranked(regions.labels, w, h, 3, true);
-        for (std::size_t i = 0; i < grown.size(); ++i) {
-            if (regions.labels[i] == 0 && !std::isnan(layers.retardationNm[i])) {
-                regions.labels[i] = grown[i];
+        const std::vector<std::int32_t> before = regions.labels;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y) * w + x;
+                if (before[i] != 0 || std::isnan(layers.retardationNm[i])) {
+                    continue;
+                }
+                for (const std::size_t j : {x > 0 ? i - 1 : i, x + 1 < w ? i + 1 : i,
+                                            y > 0 ? i - w : i, y + 1 < h ? i + w : i}) {
+                    if (before[j] != 0) {
+                        regions.labels[i] = before[j];
+                        break;
+                    }
+                }
             }
         }
     }
@@ -198,14 +196,32 @@ GrainRegions findGrainRegions(const GrainLayers& layers, int leastAreaPx) {
         }
     }
     regions.count = renumbered(regions.labels, std::max(1, leastAreaPx));
-    const int side = 2 * kInteriorReachPx + 1;
-    const std::vector<std::int32_t> least = ranked(regions.labels, w, h, side, false);
-    const std::vector<std::int32_t> most = ranked(regions.labels, w, h, side, true);
+    // The interior: the pixels kInteriorReachPx or more from an edge of their grain, the edges
+    // (a pixel beside another label) widened by libvips' rank filter.
+    std::vector<std::uint8_t> edges(regions.labels.size(), 0);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * w + x;
+            const std::int32_t label = regions.labels[i];
+            edges[i] = label == 0 || (x > 0 && regions.labels[i - 1] != label) ||
+                               (x + 1 < w && regions.labels[i + 1] != label) ||
+                               (y > 0 && regions.labels[i - w] != label) ||
+                               (y + 1 < h && regions.labels[i + w] != label)
+                           ? 255
+                           : 0;
+        }
+    }
+    const int side = 2 * kInteriorReachPx - 1;
+    const VipsHandle edgeImage = imageOver(edges.data(), edges.size(), w, h, 1, VIPS_FORMAT_UCHAR);
+    VipsImage* widened = nullptr;
+    const VipsHandle near = checked(
+        vips_rank(edgeImage.get(), &widened, side, side, side * side - 1, nullptr), widened,
+        "cannot find the grains' interiors");
+    const std::vector<std::uint8_t> nearEdge = samplesOf<std::uint8_t>(near.get());
     regions.interior.assign(regions.labels.size(), 0);
     std::vector<bool> hasInterior(static_cast<std::size_t>(regions.count) + 1, false);
     for (std::size_t i = 0; i < regions.labels.size(); ++i) {
-        if (regions.labels[i] != 0 && least[i] == regions.labels[i] &&
-            most[i] == regions.labels[i]) {
+        if (regions.labels[i] != 0 && nearEdge[i] == 0) {
             regions.interior[i] = 1;
             hasInterior[regions.labels[i]] = true;
         }

@@ -1,6 +1,6 @@
 // A field parted into grains: connected regions of one colour (and, for a stage series, one
 // extinction angle), bounded by the dark grain boundaries and by the edges between colours or
-// angles. libvips labels the regions and does the morphology (median, dilation, erosion).
+// angles. libvips labels the regions and smooths and widens their masks (median, rank filter).
 #pragma once
 
 #include <cstdint>
@@ -30,8 +30,9 @@ struct GrainRegions {
 
 constexpr int kInteriorReachPx = 2;
 
-// Colours farther apart than this (ΔE*ab between neighbours, after a 3 x 3 median) part grains.
-constexpr double kColourEdgeDeltaE = 10.0;
+// Colours farther apart than this (the distance of their 8-bit sRGB levels, on which equal steps
+// look roughly alike, between neighbours; one photograph's after a 3 x 3 median) part grains.
+constexpr int kColourEdgeLevels = 12;
 // Extinction angles farther apart than this (degrees, modulo 90) part grains.
 constexpr double kExtinctionEdgeDeg = 6.0;
 

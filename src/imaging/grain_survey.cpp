@@ -1,90 +1,54 @@
-// The grains of a field: the map's layers read into memory, parted, read, and the median pixels
-// answered whole.
+// The grains of a field: the map's layers answered into memory, parted, read, and the median
+// pixels' colours answered whole.
 #include "imaging/grain_survey.h"
 
-#include <vips/vips.h>
-
 #include <cstring>
-#include <stdexcept>
-
-#include "imaging/photograph_rows.h"
+#include <memory>
 
 namespace mavo {
 namespace {
 
-template <class Sample>
-std::vector<Sample> layerSamples(const PhotoMap& map, std::size_t layer) {
-    const VipsHandle image = map.layer(layer);
-    std::size_t bytes = 0;
-    void* memory = vips_image_write_to_memory(image.get(), &bytes);
-    if (memory == nullptr) {
-        map.requireSourcesRead();
-        throw std::runtime_error(vipsFailure("cannot read the map's temporary file"));
+// One layer of the map's interleaved bytes, taken apart.
+template <class Sample, std::size_t kSamples = 1>
+std::vector<Sample> layerOf(const unsigned char* bytes, std::size_t pixels, const PhotoMap& map,
+                            std::size_t layer) {
+    const std::size_t stride = map.pixelBytes();
+    const unsigned char* at = bytes + map.layerOffset(layer);
+    std::vector<Sample> values(pixels * kSamples);
+    for (std::size_t i = 0; i < pixels; ++i, at += stride) {
+        std::memcpy(&values[i * kSamples], at, sizeof(Sample) * kSamples);
     }
-    std::vector<Sample> samples(bytes / sizeof(Sample));
-    std::memcpy(samples.data(), memory, samples.size() * sizeof(Sample));
-    g_free(memory);
-    return samples;
-}
-
-// The whole answer of each grain's median pixel, read from the photographs once more.
-std::vector<PixelAnswer> wholeAnswersOf(const std::vector<GrainReading>& readings,
-                                        const MapSources& sources, const MapAnswers& answers,
-                                        const MapAnswers* seriesAlone) {
-    const int width = sources.image->width;
-    std::vector<std::vector<std::size_t>> grainsOfRow(
-        static_cast<std::size_t>(sources.image->height));
-    int lastRow = -1;
-    for (std::size_t g = 0; g < readings.size(); ++g) {
-        if (readings[g].medianPixel != static_cast<std::size_t>(-1)) {
-            const int y = static_cast<int>(readings[g].medianPixel / width);
-            grainsOfRow[y].push_back(g);
-            lastRow = std::max(lastRow, y);
-        }
-    }
-    std::vector<PixelAnswer> whole(readings.size());
-    if (lastRow < 0) {
-        return whole;
-    }
-    const FieldCalibration calibration = calibrationOf(sources);
-    PixelPipeline pipeline(calibration, answers, seriesAlone);
-    FieldLevels levels;
-    readRows(readOrder(sources), 0, 0, width, lastRow + 1,
-             [&](int y, const std::vector<std::vector<unsigned>>& rows) {
-                 for (const std::size_t g : grainsOfRow[y]) {
-                     const int x = static_cast<int>(readings[g].medianPixel % width);
-                     levelsAt(sources, rows, 0, x, y, levels);
-                     whole[g] = pipeline.answer(levels, AnswerDetail::whole).answer;
-                 }
-             });
-    return whole;
+    return values;
 }
 
 }  // namespace
 
-GrainSurvey surveyGrains(const MapSources& first, const MapSources& again,
-                         const MapAnswers& answers, const MapAnswers* seriesAlone,
-                         VipsHandle file, int leastAreaPx,
+GrainSurvey surveyGrains(const MapSources& sources, const MapAnswers& answers, int leastAreaPx,
                          const std::function<void(std::uint64_t pixels)>& answered) {
-    const bool series = !first.stageDeg.empty();
+    const bool series = !sources.stageDeg.empty();
     MapPicture picture;
-    picture.layers = {MapLayer::value, MapLayer::flags, MapLayer::brightest};
+    picture.layers = {MapLayer::value, MapLayer::flags, MapLayer::brightest, MapLayer::key};
     if (series) {
         picture.layers.push_back(MapLayer::extinction);
     }
-    PhotoMap map(first, answers, picture, seriesAlone);
+    PhotoMap map(sources, answers, picture);
     if (answered) {
         map.reportProgress(answered);
     }
-    map.answerOnce(std::move(file));
     GrainSurvey survey;
-    survey.layers.width = first.image->width;
-    survey.layers.height = first.image->height;
-    survey.layers.retardationNm = layerSamples<float>(map, 0);
-    const std::vector<std::uint8_t> flags = layerSamples<std::uint8_t>(map, 1);
-    survey.layers.colour = layerSamples<std::uint8_t>(map, 2);
-    if (series) {
-        survey.layers.extinctionDeg = layerSamples<float>(map, 3);
+    {
+        const std::shared_ptr<const unsigned char> bytes = map.answerIntoMemory();
+        survey.layers.width = sources.image->width;
+        survey.layers.height = sources.image->height;
+        const std::size_t pixels =
+            static_cast<std::size_t>(survey.layers.width) * survey.layers.height;
+        survey.layers.retardationNm = layerOf<float>(bytes.get(), pixels, map, 0);
+        survey.flags = layerOf<std::uint8_t>(bytes.get(), pixels, map, 1);
+        survey.layers.colour = layerOf<std::uint8_t, 3>(bytes.get(), pixels, map, 2);
+        survey.keys = layerOf<ColourKey>(bytes.get(), pixels, map, 3);
+        if (series) {
+            survey.layers.extinctionDeg = layerOf<float>(bytes.get(), pixels, map, 4);
+        }
     }
     survey.statistics = map.statisticsAfterSave();
     survey.regions = findGrainRegions(survey.layers, leastAreaPx);
@@ -95,9 +59,14 @@ GrainSurvey surveyGrains(const MapSources& first, const MapSources& again,
     pixels.interior = &survey.regions.interior;
     pixels.retardationNm = &survey.layers.retardationNm;
     pixels.extinctionDeg = &survey.layers.extinctionDeg;
-    pixels.flags = &flags;
+    pixels.flags = &survey.flags;
     survey.readings = readGrains(pixels);
-    survey.wholeAnswers = wholeAnswersOf(survey.readings, again, answers, seriesAlone);
+    survey.wholeAnswers.resize(survey.readings.size());
+    for (std::size_t g = 0; g < survey.readings.size(); ++g) {
+        if (survey.readings[g].medianPixel != static_cast<std::size_t>(-1)) {
+            survey.wholeAnswers[g] = answers.answer(survey.keys[survey.readings[g].medianPixel]);
+        }
+    }
     return survey;
 }
 

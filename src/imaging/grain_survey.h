@@ -1,7 +1,8 @@
 // The grains of a field's photographs found and read: the map's layers from one pass over the
 // photographs (retardation, flags, and for a stage series the extinction angle; the colour each
-// pixel shows at its brightest), the field parted into grains, each grain read from its pixels,
-// and each grain's median pixel answered whole (the other order's place) in a second reading.
+// pixel shows at its brightest, and its colour's key), answered into memory, the field parted into
+// grains, each grain read from its pixels, and each grain's median pixel's colour answered whole
+// (the other order's place).
 #pragma once
 
 #include <functional>
@@ -15,6 +16,8 @@ namespace mavo {
 
 struct GrainSurvey {
     GrainLayers layers;
+    std::vector<std::uint8_t> flags;  // each pixel's answer's
+    std::vector<ColourKey> keys;      // each pixel's colour's
     GrainRegions regions;
     std::vector<GrainReading> readings;
     // Each grain's median pixel answered whole; no answer where the grain has none.
@@ -22,12 +25,10 @@ struct GrainSurvey {
     MapStatistics statistics;  // of every pixel of the field
 };
 
-// `first` and `again`: the same photographs, opened twice (a photograph streams once). `file`: a
-// newTemporaryImage the layers are answered into. Throws ReadError naming a photograph that
-// cannot be read, std::runtime_error.
-GrainSurvey surveyGrains(const MapSources& first, const MapSources& again,
-                         const MapAnswers& answers, const MapAnswers* seriesAlone,
-                         VipsHandle file, int leastAreaPx,
+// The grains of the photographs of `sources` (single colours: no plate), those of fewer than
+// `leastAreaPx` pixels left out; `answered` is told of the pixels answered, from any thread.
+// Throws ReadError naming a photograph that cannot be read, std::runtime_error.
+GrainSurvey surveyGrains(const MapSources& sources, const MapAnswers& answers, int leastAreaPx,
                          const std::function<void(std::uint64_t pixels)>& answered);
 
 }  // namespace mavo

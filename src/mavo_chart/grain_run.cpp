@@ -6,7 +6,6 @@
 #include "cli/usage_error.h"
 #include "mavo_chart/photo_question.h"
 #include "output/progress_line.h"
-#include "output/temporary_file.h"
 #include "text/message_text.h"
 #include "text/number_text.h"
 
@@ -40,23 +39,13 @@ void findGrains(const std::vector<std::string>& imagePaths, const GrainValues& v
     const VipsLibrary library("mavo-chart");
     OpenedPhotos photos = openPhotos(photoFilesOf(imagePaths, values, std::nullopt));
     findOpenField(imagePaths.front(), values.whiteLevels, charts.rows, charts.question, photos);
-    // A photograph streams once: the grains' median pixels are read from their own opening.
-    PhotoFiles again = photoFilesOf(imagePaths, values, std::nullopt);
-    again.jpegsChecked = true;
-    OpenedPhotos second = openPhotos(again);
-    second.white = photos.white;
     const MapAnswers answers(charts.rows, nullptr, charts.question);
     ProgressLine progress(progressLabel,
                           static_cast<std::uint64_t>(photos.image.width) * photos.image.height,
                           progressDelay());
-    VipsHandle file = newTemporaryImage();
-    // Removed on an interrupting signal too; the name goes once the file is read back.
-    const TemporaryName removed(fileNameOf(file));
-    const GrainSurvey survey =
-        surveyGrains(photos.sources(), second.sources(), answers, nullptr, std::move(file),
-                     values.leastAreaPx, [&progress](std::uint64_t pixels) {
-                         progress.advance(pixels);
-                     });
+    const GrainSurvey survey = surveyGrains(
+        photos.sources(), answers, values.leastAreaPx,
+        [&progress](std::uint64_t pixels) { progress.advance(pixels); });
     progress.finish();
     const std::string comparison = comparisonLine(values, charts.question, photos);
     use(FoundGrains{survey, answers, comparison});

@@ -421,6 +421,7 @@ MapStatistics writeLayers(const std::vector<LayerFile>& files, const MapValues& 
                     case MapLayer::value:
                     case MapLayer::extinction:
                     case MapLayer::flags:
+                    case MapLayer::key:
                         saveImage(image.get(), SavedFormat::tiff, file);
                         break;
                 }
