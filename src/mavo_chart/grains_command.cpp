@@ -8,6 +8,7 @@
 #include "cli/usage_error.h"
 #include "formats/grain_csv.h"
 #include "formats/grain_overlay.h"
+#include "formats/histogram_file.h"
 #include "formats/label_image.h"
 #include "mavo_chart/command_help.h"
 #include "mavo_chart/command_opening.h"
@@ -25,7 +26,11 @@ struct GrainsValues : GrainValues {
     std::optional<std::string> output;   // FILE.csv or "-"
     std::optional<std::string> labels;   // FILE.tif
     std::optional<std::string> overlay;  // FILE.png
+    std::optional<std::string> histogram;
 };
+
+// The grains' histogram counts them in bins of this many nm.
+constexpr double kGrainBinNm = 25.0;
 
 const std::vector<Option<GrainsValues>>& table() {
     static const std::vector<Option<GrainsValues>> options = joined(
@@ -64,6 +69,13 @@ const std::vector<Option<GrainsValues>>& table() {
                                    quotedArgument(s));
               }
               v.overlay = s;
+          }},
+         {{"--histogram", nullptr, OptionKind::value, "FILE",
+           "the histogram of the grains' retardations, 25 nm bins: FILE.svg, FILE.png or "
+           "FILE.csv (from_nm,to_nm,grains)"},
+          [](GrainsValues& v, const std::string& s) {
+              plotFileOf(s, "the histogram", false);
+              v.histogram = s;
           }}});
     return options;
 }
@@ -144,6 +156,9 @@ int runGrains(const std::vector<std::string>& words) {
     if (values.overlay) {
         outputs.push_back({"--overlay", *values.overlay});
     }
+    if (values.histogram) {
+        outputs.push_back({"--histogram", *values.histogram});
+    }
     refuseClashingFiles(outputs, inputFiles(imagePaths, values, std::nullopt));
     if (values.labels && !canSeekIn(*values.labels)) {
         throw UsageError("cannot write " + quotedArgument(*values.labels) +
@@ -170,6 +185,21 @@ int runGrains(const std::vector<std::string>& words) {
         if (values.overlay) {
             pending.push_back(prepareOutput(*values.overlay, [&](std::FILE* file) {
                 writeGrainOverlay(survey, file);
+            }));
+        }
+        if (values.histogram) {
+            pending.push_back(prepareOutput(*values.histogram, [&](std::FILE* file) {
+                const std::vector<HistogramBin> bins =
+                    grainHistogram(survey.readings, kGrainBinNm);
+                const HistogramWords words{"grains", "grains per 25 nm of retardation"};
+                const PlotFile format = plotFileOf(*values.histogram, "the histogram", false);
+                if (format == PlotFile::csv) {
+                    writeHistogramCsv(bins, file, words);
+                } else {
+                    writeHistogramPlot(bins, format == PlotFile::svg ? PlotFormat::svg
+                                                                     : PlotFormat::png,
+                                       file, words);
+                }
             }));
         }
         if (table == "-") {

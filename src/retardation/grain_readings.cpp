@@ -23,6 +23,23 @@ double sortedQuantile(const std::vector<float>& values, double q) {
     return values[below] + (at - static_cast<double>(below)) * (values[above] - values[below]);
 }
 
+std::vector<HistogramBin> grainHistogram(const std::vector<GrainReading>& readings,
+                                         double binNm) {
+    std::vector<HistogramBin> bins;
+    for (const GrainReading& reading : readings) {
+        if (std::isnan(reading.medianNm)) {
+            continue;
+        }
+        const auto bin = static_cast<std::size_t>(std::max(0.0, reading.medianNm) / binNm);
+        while (bins.size() <= bin) {
+            const double from = binNm * static_cast<double>(bins.size());
+            bins.push_back({from, from + binNm, 0});
+        }
+        ++bins[bin].pixels;
+    }
+    return bins;
+}
+
 std::vector<GrainReading> readGrains(const GrainPixels& pixels) {
     const std::vector<std::int32_t>& labels = *pixels.labels;
     const std::size_t grains = static_cast<std::size_t>(pixels.count);

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "retardation/map_statistics.h"
+
 namespace mavo {
 
 struct GrainReading {
@@ -40,6 +42,10 @@ struct GrainPixels {
 
 // One reading per grain, in the order of their ids.
 std::vector<GrainReading> readGrains(const GrainPixels& pixels);
+
+// The grains' retardations in bins of `binNm` from 0 to the bin of the largest, each bin counting
+// grains (in HistogramBin's count); none without a reading.
+std::vector<HistogramBin> grainHistogram(const std::vector<GrainReading>& readings, double binNm);
 
 // The quantile q (0..1) of `values` (sorted), between its neighbours.
 double sortedQuantile(const std::vector<float>& values, double q);
