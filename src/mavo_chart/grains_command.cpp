@@ -98,10 +98,10 @@ std::string grainsHelp() {
           "--min-area leaves out specks. The summary on standard output counts the grains "
           "(unless the table goes there)."},
          descriptionsOf(table()),
-         {"mavo-chart grains s-0.tif s-22.5.tif s-45.tif s-67.5.tif --stage 0,22.5,45,67.5 "
-          "--flat open.tif --linear --camera camera.csv --illuminant a --output grains.csv "
-          "--labels labels.tif --overlay grains.png",
-          "mavo-chart grains section.jpg --flat open.jpg --min-area 200 --output -"},
+         {"mavo-chart grains section-0.jpg section-22.5.jpg section-45.jpg section-67.5.jpg "
+          "--stage 0,22.5,45,67.5 --flat open.jpg --illuminant a --output grains.csv --labels "
+          "labels.tif --overlay grains.png",
+          "mavo-chart grains section-0.jpg --flat open.jpg --illuminant a --min-area 200 --output -"},
          ""});
 }
 

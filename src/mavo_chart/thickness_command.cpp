@@ -89,8 +89,8 @@ std::string thicknessHelp() {
           "1000 t DN sin^2(theta), theta the angle of its optic axis to the light; with axes at "
           "random, cos(theta) is uniform from 0 to 1, so the grains' retardations spread in a "
           "known way below the largest. The thickness t is fitted to all the grains by maximum "
-          "likelihood, each reading blurred by its error (some 10 nm and 4 %), a few allowed to "
-          "be misread, a lower bound counted as one; grains below " +
+          "likelihood, each reading blurred by an error fitted with it (some 10 nm and 4 %, "
+          "scaled), a few allowed to be misread, a lower bound counted as one; grains below " +
               numberText(kLeastFittedNm) +
               " nm are too dark to be found reliably and are left out, the model cut alike.",
           "Prints the grains used, the fit and its range (where the likelihood stays within "
@@ -98,9 +98,10 @@ std::string thicknessHelp() {
           "A stage series reads every grain at its brightest; from one photograph a grain off "
           "the diagonal reads low, and the thickness with it."},
          descriptionsOf(table()),
-         {"mavo-chart thickness s-0.tif s-22.5.tif s-45.tif s-67.5.tif --stage 0,22.5,45,67.5 "
-          "--flat open.tif --linear --camera camera.csv --illuminant a --mineral quartz",
-          "mavo-chart thickness section.jpg --flat open.jpg --birefringence 0.009"},
+         {"mavo-chart thickness q-0.tif q-22.5.tif q-45.tif q-67.5.tif --stage 0,22.5,45,67.5 "
+          "--flat q-open.tif --linear --camera camera.csv --illuminant a --mineral quartz",
+          "mavo-chart thickness q-0.tif --flat q-open.tif --linear --camera camera.csv "
+          "--illuminant a --birefringence 0.009"},
          ""});
 }
 
