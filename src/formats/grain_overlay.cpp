@@ -4,10 +4,12 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "formats/cairo_plot.h"
 #include "text/number_text.h"
@@ -19,6 +21,10 @@ namespace {
 constexpr std::uint32_t kOutline = 0xffffe600;
 constexpr double kLabelPx = 11.0;
 constexpr double kHaloPx = 3.0;
+// Two lines of text fit a grain of this many pixels (some 20 x 20), its id alone one of
+// kIdAreaPx; a smaller grain keeps its outline only, so that the text stays legible.
+constexpr long kTwoLinesAreaPx = 400;
+constexpr long kIdAreaPx = 120;
 
 struct SurfaceRelease {
     void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
@@ -56,6 +62,23 @@ void paintField(const GrainSurvey& survey, cairo_surface_t* surface) {
     cairo_surface_mark_dirty(surface);
 }
 
+// The box a line of text centred on (x, y, its baseline) covers, its halo included.
+struct TextBox {
+    double left, top, right, bottom;
+    bool meets(const TextBox& other) const {
+        return left < other.right && other.left < right && top < other.bottom &&
+               other.top < bottom;
+    }
+};
+
+TextBox boxOf(cairo_t* cr, double x, double y, const std::string& text) {
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, text.c_str(), &extents);
+    const double left = x - extents.width / 2.0 - kHaloPx;
+    return {left, y + extents.y_bearing - kHaloPx, left + extents.width + 2.0 * kHaloPx,
+            y + extents.y_bearing + extents.height + kHaloPx};
+}
+
 // A line of text centred on (x, y): a dark halo, then white.
 void haloText(cairo_t* cr, double x, double y, const std::string& text) {
     cairo_text_extents_t extents;
@@ -81,14 +104,48 @@ void writeGrainOverlay(const GrainSurvey& survey, std::FILE* file) {
     cairo_select_font_face(cr.get(), "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
                            CAIRO_FONT_WEIGHT_BOLD);
     cairo_set_font_size(cr.get(), kLabelPx);
+    // The larger grains labelled first; a label that would cover one drawn already is left out
+    // (or shortened to the id), so that every label shown can be read.
+    std::vector<const GrainReading*> bySize;
     for (const GrainReading& reading : survey.readings) {
+        bySize.push_back(&reading);
+    }
+    std::stable_sort(bySize.begin(), bySize.end(), [](const GrainReading* a, const GrainReading* b) {
+        return a->areaPx > b->areaPx;
+    });
+    std::vector<TextBox> drawn;
+    const auto fits = [&drawn](const std::vector<TextBox>& boxes) {
+        for (const TextBox& box : boxes) {
+            for (const TextBox& other : drawn) {
+                if (box.meets(other)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    };
+    const double width = survey.layers.width;
+    for (const GrainReading* reading : bySize) {
+        const double y = reading->centroidY;
+        const std::string id = "#" + std::to_string(reading->id);
         const std::string value =
-            std::isnan(reading.medianNm)
-                ? "-"
-                : numberText(std::round(reading.medianNm)) + " nm";
-        haloText(cr.get(), reading.centroidX, reading.centroidY - 1.0,
-                 "#" + std::to_string(reading.id));
-        haloText(cr.get(), reading.centroidX, reading.centroidY + kLabelPx, value);
+            std::isnan(reading->medianNm) ? "-" : numberText(std::round(reading->medianNm)) + " nm";
+        // Kept within the picture's sides: a grain at the edge has its label beside it.
+        cairo_text_extents_t extents;
+        cairo_text_extents(cr.get(), value.c_str(), &extents);
+        const double half = std::min(width / 2.0, extents.width / 2.0 + kHaloPx);
+        const double x = std::clamp(reading->centroidX, half, width - half);
+        const std::vector<TextBox> both = {boxOf(cr.get(), x, y - 1.0, id),
+                                           boxOf(cr.get(), x, y + kLabelPx, value)};
+        const std::vector<TextBox> alone = {boxOf(cr.get(), x, y + kLabelPx / 2.0, id)};
+        if (reading->areaPx >= kTwoLinesAreaPx && fits(both)) {
+            haloText(cr.get(), x, y - 1.0, id);
+            haloText(cr.get(), x, y + kLabelPx, value);
+            drawn.insert(drawn.end(), both.begin(), both.end());
+        } else if (reading->areaPx >= kIdAreaPx && fits(alone)) {
+            haloText(cr.get(), x, y + kLabelPx / 2.0, id);
+            drawn.push_back(alone.front());
+        }
     }
     requireCairoSuccess(cairo_status(cr.get()));
     requireCairoSuccess(

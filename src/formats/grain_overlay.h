@@ -1,5 +1,5 @@
 // A picture of the grains: the field as the grains were found in it, each grain's outline, its id
-// and its retardation, as a PNG read at 100 %.
+// and its retardation (where the grain has room for them), as a PNG read at 100 %.
 #pragma once
 
 #include <cstdio>

@@ -62,7 +62,8 @@ const std::vector<Option<GrainsValues>>& table() {
           }},
          {{"--overlay", nullptr, OptionKind::value, "FILE.png",
            "the field (with --stage as every grain looks at its brightest) with each grain's "
-           "outline, id and retardation, as a PNG to read at 100 %"},
+           "outline, id and retardation, as a PNG to read at 100 % (a grain too small for them, or "
+           "whose label would cover a larger grain's, keeps its id alone or its outline)"},
           [](GrainsValues& v, const std::string& s) {
               if (!hasExtension(s, ".png")) {
                   throw UsageError("--overlay writes a PNG: name it FILE.png, not " +
