@@ -66,9 +66,22 @@ std::string mineralList() {
     return text;
 }
 
+// map's options but the thickness, which is the answer here, and the bound that needs it.
+std::vector<Option<ThicknessValues>> grainOptionsButThickness() {
+    std::vector<Option<ThicknessValues>> options = grainOptions<ThicknessValues>();
+    options.erase(std::remove_if(options.begin(), options.end(),
+                                 [](const Option<ThicknessValues>& option) {
+                                     const std::string name = option.about.name;
+                                     return name == "--thickness" ||
+                                            name == "--max-birefringence";
+                                 }),
+                  options.end());
+    return options;
+}
+
 const std::vector<Option<ThicknessValues>>& table() {
     static const std::vector<Option<ThicknessValues>> options = joined(
-        grainOptions<ThicknessValues>(),
+        grainOptionsButThickness(),
         {{{"--birefringence", nullptr, OptionKind::value, "DN",
            "the largest birefringence of the grains' mineral"},
           [](ThicknessValues& v, const std::string& s) { v.birefringence = birefringenceOf(s); }},
@@ -126,9 +139,6 @@ int runThickness(const std::vector<std::string>& words) {
     if (!values.birefringence && !values.mineral) {
         throw UsageError("say the grains' mineral: --mineral NAME (quartz, ...) or "
                          "--birefringence DN");
-    }
-    if (values.thicknessUm) {
-        throw UsageError("thickness finds the thickness: leave out --thickness");
     }
     const double birefringence =
         values.birefringence ? *values.birefringence
