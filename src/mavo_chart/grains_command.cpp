@@ -10,6 +10,7 @@
 #include "formats/grain_overlay.h"
 #include "formats/histogram_file.h"
 #include "formats/label_image.h"
+#include "formats/michel_levy_page.h"
 #include "mavo_chart/command_help.h"
 #include "mavo_chart/command_opening.h"
 #include "mavo_chart/command_table.h"
@@ -167,6 +168,7 @@ int runGrains(const std::vector<std::string>& words) {
     }
     const std::string table = values.output.value_or("-");
     const bool stageSeries = !values.stageDeg.empty();
+    const FontCachesRelease fonts;  // the overlay's and the histogram's text
     findGrains(imagePaths, values, "grains", [&](const FoundGrains& found) {
         const GrainSurvey& survey = found.survey;
         const int width = survey.layers.width;
