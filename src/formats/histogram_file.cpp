@@ -9,8 +9,9 @@
 
 namespace mavo {
 
-void writeHistogramCsv(const std::vector<HistogramBin>& bins, std::FILE* file) {
-    std::string text = "from_nm,to_nm,pixels\n";
+void writeHistogramCsv(const std::vector<HistogramBin>& bins, std::FILE* file,
+                       const HistogramWords& words) {
+    std::string text = "from_nm,to_nm," + words.counted + "\n";
     for (const HistogramBin& bin : bins) {
         appendCsvNumber(text, bin.fromNm);
         appendCsvNumber(text, bin.toNm);
@@ -20,7 +21,7 @@ void writeHistogramCsv(const std::vector<HistogramBin>& bins, std::FILE* file) {
 }
 
 void writeHistogramPlot(const std::vector<HistogramBin>& bins, PlotFormat format,
-                        std::FILE* file) {
+                        std::FILE* file, const HistogramWords& words) {
     constexpr int kWidth = 800;
     constexpr int kHeight = 380;
     constexpr double kLeft = 80, kRight = 780, kTop = 50, kBottom = 320;
@@ -44,10 +45,13 @@ void writeHistogramPlot(const std::vector<HistogramBin>& bins, PlotFormat format
         }
         cairo_fill(cr);
         valueAxis(cr, kLeft, kRight, kBottom, lowestNm, highestNm, 11, "retardation (nm)");
-        verticalAxis(cr, kLeft, kBottom, kTop, 0.0, axisTop, 7, 1.0, "pixels");
+        verticalAxis(cr, kLeft, kBottom, kTop, 0.0, axisTop, 7, 1.0, words.counted);
         plotText(cr, kLeft, 18,
-                 "answered pixels per " + std::to_string(static_cast<int>(kHistogramBinNm)) +
-                     " nm of retardation");
+                 !words.title.empty()
+                     ? words.title
+                     : "answered pixels per " +
+                           std::to_string(static_cast<int>(kHistogramBinNm)) +
+                           " nm of retardation");
     }, file);
 }
 

@@ -96,6 +96,12 @@ int stopSequence(void* s, void* a, void*) {
 
 // A layer's bytes in a pixel: a float value's, or the 8-bit levels of a colour.
 int bytesOf(MapLayer layer) {
+    if (layer == MapLayer::flags) {
+        return 1;
+    }
+    if (layer == MapLayer::key) {
+        return sizeof(ColourKey);
+    }
     return layer == MapLayer::value || layer == MapLayer::extinction ? sizeof(float) : 3;
 }
 
@@ -109,6 +115,12 @@ struct LayerRow {
 
     void value(int x, int offset, float value) const {
         std::memcpy(pixels + static_cast<std::size_t>(x) * bytes + offset, &value, sizeof value);
+    }
+    void key(int x, int offset, ColourKey key) const {
+        std::memcpy(pixels + static_cast<std::size_t>(x) * bytes + offset, &key, sizeof key);
+    }
+    void byte(int x, int offset, unsigned value) const {
+        pixels[static_cast<std::size_t>(x) * bytes + offset] = static_cast<VipsPel>(value);
     }
     void colour(int x, int offset, const Rgb8& colour) const {
         VipsPel* at = pixels + static_cast<std::size_t>(x) * bytes + offset;
@@ -149,7 +161,7 @@ float layerValue(const PhotoMap::Shared& shared, double nm) {
 
 // A pixel's layers, from its answer.
 void putLayers(const PhotoMap::Shared& shared, const LayerRow& put, int x, const PixelAnswer& answer,
-               double extinctionDeg, const Rgb8& brightest) {
+               double extinctionDeg, const Rgb8& brightest, ColourKey key) {
     const double nm = answerNm(shared, answer);
     int offset = 0;
     for (const MapLayer layer : shared.picture.layers) {
@@ -167,6 +179,12 @@ void putLayers(const PhotoMap::Shared& shared, const LayerRow& put, int x, const
                 break;
             case MapLayer::brightest:
                 put.colour(x, offset, brightest);
+                break;
+            case MapLayer::flags:
+                put.byte(x, offset, answer.flags);
+                break;
+            case MapLayer::key:
+                put.key(x, offset, key);
                 break;
         }
         offset += bytesOf(layer);
@@ -206,7 +224,7 @@ void keyedRows(const VipsRect& rect, VipsRegion* out, Sequence& sequence,
             if (valueOnly) {
                 put.value(x, 0, layerValue(shared, answerNm(shared, answer)));
             } else {
-                putLayers(shared, put, x, answer, NAN, Rgb8{});
+                putLayers(shared, put, x, answer, NAN, Rgb8{}, key.key);
             }
         }
     }
@@ -216,6 +234,8 @@ void keyedRows(const VipsRect& rect, VipsRegion* out, Sequence& sequence,
 void measuredRows(const VipsRect& rect, VipsRegion* out, Sequence& sequence,
                   const PhotoMap::Shared& shared) {
     const bool singleColours = shared.sources.withPlate == nullptr;
+    // One photograph keeps no share of its own when keyed by tables: its brightest is itself.
+    const bool oneImage = shared.sources.turned.empty();
     const std::optional<PixelRect>& whole = shared.picture.wholeAnswers;
     for (int y = rect.top; y < rect.top + rect.height; ++y) {
         readSourceRows(sequence, rect, y);
@@ -240,9 +260,14 @@ void measuredRows(const VipsRect& rect, VipsRegion* out, Sequence& sequence,
             sequence.statistics.add(pixel.answer, pixel.paired);
             const Rgb8 brightest =
                 shared.brightest ? eightBitSrgb(sequence.pipeline.lightOf(
-                                        pixel.share, sequence.levelsOfRow[x]))
-                                  : Rgb8{};
-            putLayers(shared, put, x, pixel.answer, pixel.extinctionDeg, brightest);
+                                       oneImage ? shared.calibration.plain.share(
+                                                      sequence.levelsOfRow[x].images.front(),
+                                                      sequence.levelsOfRow[x].flat)
+                                                : pixel.share,
+                                       sequence.levelsOfRow[x]))
+                                 : Rgb8{};
+            putLayers(shared, put, x, pixel.answer, pixel.extinctionDeg, brightest,
+                      pixel.keys.plain);
         }
     }
 }
@@ -362,7 +387,8 @@ PhotoMap::PhotoMap(const MapSources& sources, const MapAnswers& answers, const M
                                    MapLayer::brightest) != picture.layers.end();
     shared_->keyedPixels = sources.turned.empty() && sources.withPlate == nullptr &&
                            !picture.wholeAnswers && !shared_->brightest;
-    const bool value = !shared_->layered && !inColour(picture.layers.front());
+    const bool value = !shared_->layered && (picture.layers.front() == MapLayer::value ||
+                                             picture.layers.front() == MapLayer::extinction);
     vips_image_init_fields(out, sources.image->width, sources.image->height,
                            value ? 1 : shared_->bytes,
                            value ? VIPS_FORMAT_FLOAT : VIPS_FORMAT_UCHAR, VIPS_CODING_NONE,
@@ -396,6 +422,32 @@ void PhotoMap::answerOnce(VipsHandle file) {
     answered_ = std::move(file);
 }
 
+std::shared_ptr<const unsigned char> PhotoMap::answerIntoMemory() {
+    if (!shared_->layered) {
+        throw std::logic_error("one layer is saved, not answered into memory");
+    }
+    std::size_t bytes = 0;
+    void* memory = vips_image_write_to_memory(image_.get(), &bytes);
+    if (memory == nullptr) {
+        requireSourcesRead();
+        throw std::runtime_error(vipsFailure("cannot answer the map"));
+    }
+    return std::shared_ptr<const unsigned char>(static_cast<const unsigned char*>(memory),
+                                                [](const unsigned char* bytes) {
+                                                    g_free(const_cast<unsigned char*>(bytes));
+                                                });
+}
+
+std::size_t PhotoMap::layerOffset(std::size_t i) const {
+    std::size_t offset = 0;
+    for (std::size_t k = 0; k < i; ++k) {
+        offset += static_cast<std::size_t>(bytesOf(shared_->picture.layers[k]));
+    }
+    return offset;
+}
+
+std::size_t PhotoMap::pixelBytes() const { return static_cast<std::size_t>(shared_->bytes); }
+
 VipsHandle PhotoMap::layer(std::size_t i) const {
     if (!shared_->layered) {
         g_object_ref(image_.get());
@@ -420,7 +472,10 @@ VipsHandle PhotoMap::layer(std::size_t i) const {
     const int failed =
         inColour(layers[i])
             ? vips_copy(bytes, &layer, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr)
-            : vips_copy(bytes, &layer, "format", VIPS_FORMAT_FLOAT, "bands", 1,
+        : layers[i] == MapLayer::flags
+            ? vips_copy(bytes, &layer, "interpretation", VIPS_INTERPRETATION_B_W, nullptr)
+            : vips_copy(bytes, &layer, "format",
+                        layers[i] == MapLayer::key ? VIPS_FORMAT_UINT : VIPS_FORMAT_FLOAT, "bands", 1,
                         "interpretation", VIPS_INTERPRETATION_MULTIBAND, nullptr);
     if (failed != 0) {
         throw std::runtime_error(vipsFailure("cannot read the map's temporary file"));

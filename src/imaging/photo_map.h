@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "imaging/photograph.h"
@@ -56,7 +57,10 @@ enum class MapLayer {
     value,        // one float band: the value (NaN where there is no answer)
     falseColour,  // the value in false colours
     extinction,   // one float band: a stage series' extinction angle in degrees (NaN: none)
-    brightest     // the field's colour where each pixel is brightest (a stage series' diagonal)
+    brightest,    // the field's colour where each pixel is brightest (a stage series' diagonal;
+                  // one photograph as it is)
+    flags,        // one 8-bit band: the answer's flags (PixelFlag)
+    key           // four bytes: the colour's key (ColourKey), whose whole answer MapAnswers gives
 };
 
 struct PixelRect {
@@ -96,10 +100,16 @@ public:
     // ReadError when a source could not be read, std::runtime_error when the file cannot be
     // written.
     void answerOnce(VipsHandle file);
-    // The `i`-th layer's image: one float band (value, extinction) or three 8-bit sRGB bands
-    // (false colour, brightest). With one layer, computed as whatever reads it asks for its
+    // The `i`-th layer's image: one float band (value, extinction), three 8-bit sRGB bands
+    // (false colour, brightest) or one 8-bit band (flags). With one layer, computed as whatever reads it asks for its
     // pixels; with several, read from what answerOnce wrote (each layer's bytes as they were).
     VipsHandle layer(std::size_t i) const;
+    // For several layers: answers every pixel once into memory instead, each pixel's layers' bytes
+    // one after the other (as layerOffset and pixelBytes tell), rows top to bottom. Throws
+    // ReadError when a source could not be read, std::runtime_error.
+    std::shared_ptr<const unsigned char> answerIntoMemory();
+    std::size_t layerOffset(std::size_t i) const;
+    std::size_t pixelBytes() const;
     // Told how many pixels more are answered, from the threads that answer them.
     void reportProgress(std::function<void(std::uint64_t pixels)> answered);
     // What was counted while the image was computed: there is nothing to count before its save

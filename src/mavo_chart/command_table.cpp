@@ -23,6 +23,10 @@ const std::vector<Command>& commands() {
          runCalibrate, calibrateOptions},
         {"prepare", "every colour's answer for a setting, kept for the maps that follow",
          runPrepare, prepareOptions},
+        {"grains", "the grains of a photograph or stage series, each read, as a table", runGrains,
+         grainsOptions},
+        {"thickness", "a section's thickness from the retardations of its grains of one mineral",
+         runThickness, thicknessOptions},
     };
     return table;
 }

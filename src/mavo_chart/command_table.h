@@ -62,5 +62,9 @@ int runCalibrate(const std::vector<std::string>& words);
 std::vector<OptionDescription> calibrateOptions();
 int runPrepare(const std::vector<std::string>& words);
 std::vector<OptionDescription> prepareOptions();
+int runGrains(const std::vector<std::string>& words);
+std::vector<OptionDescription> grainsOptions();
+int runThickness(const std::vector<std::string>& words);
+std::vector<OptionDescription> thicknessOptions();
 
 }  // namespace mavo

@@ -394,6 +394,8 @@ MapStatistics writeLayers(const std::vector<LayerFile>& files, const MapValues& 
                         break;
                     case MapLayer::value:
                     case MapLayer::extinction:
+                    case MapLayer::flags:
+                    case MapLayer::key:
                         saveImage(image.get(), SavedFormat::tiff, file);
                         break;
                 }

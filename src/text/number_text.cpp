@@ -1,6 +1,7 @@
 // Reading and writing the numbers of the command line.
 #include "text/number_text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>

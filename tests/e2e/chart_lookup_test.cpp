@@ -427,8 +427,8 @@ TEST(ChartLookup, BadValuesGetOneLineOnStandardErrorAndStatusTwo) {
         {{"lokup", "ffffff"}, "unknown command 'lokup': did you mean lookup?"},
         {{"lookup", "ffffff", "--colour", "srgb"}, "unknown option '--colour': did you mean --colours?"},
         {{"lookup", "#123456", "--output", "x.csv"},
-         "unknown option '--output' here: it is an option of the chart, michel-levy, map, profile "
-         "or calibrate"},
+         "unknown option '--output' here: it is an option of the chart, michel-levy, map, profile, "
+         "calibrate or grains"},
         {{"chart.png"}, "unexpected argument 'chart.png'"},
     };
     for (const auto& c : cases) {

@@ -139,6 +139,35 @@ const Example kExamples[] = {
      "0,22.5,45,67.5 --flat open.jpg --illuminant a --output map.tif --extinction ext.tif",
      {"answered "},
      {"map.tif", "ext.tif"}},
+    // Grains of the example section, and the thickness of a simulated quartzite of 30 um (made
+    // below as the README tells, into the folder and into out/).
+    {"mavo-chart grains data/examples/section-0.jpg data/examples/section-22.5.jpg "
+     "data/examples/section-45.jpg data/examples/section-67.5.jpg --stage 0,22.5,45,67.5 --flat "
+     "data/examples/open.jpg --illuminant a --output out/grains.csv --labels out/grains.tif "
+     "--overlay out/grains.png --histogram out/grains-histogram.png",
+     {"grains of 512 x 384 pixels", "grains found 73, covering 185648 pixels (94.4%)"},
+     {"out/grains.csv", "out/grains.tif", "out/grains.png", "out/grains-histogram.png"}},
+    {"mavo-chart grains section-0.jpg section-22.5.jpg section-45.jpg section-67.5.jpg --stage "
+     "0,22.5,45,67.5 --flat open.jpg --illuminant a --output grains.csv --labels labels.tif "
+     "--overlay grains.png",
+     {"grains found "},
+     {"grains.csv", "labels.tif", "grains.png"}},
+    {"mavo-chart grains section-0.jpg --flat open.jpg --illuminant a --min-area 200 --output -",
+     {"grain,area_px,centroid_x,centroid_y,retardation_nm,"},
+     {}},
+    {"mavo-chart thickness out/q-0.tif out/q-22.5.tif out/q-45.tif out/q-67.5.tif --stage "
+     "0,22.5,45,67.5 --flat out/q-open.tif --linear --camera data/cameras/nikon_d5100.csv "
+     "--illuminant a --mineral quartz",
+     {"birefringence 0.009 (quartz)\n", "\n30\n"},
+     {}},
+    {"mavo-chart thickness q-0.tif q-22.5.tif q-45.tif q-67.5.tif --stage 0,22.5,45,67.5 --flat "
+     "q-open.tif --linear --camera camera.csv --illuminant a --mineral quartz",
+     {"\n30\n"},
+     {}},
+    {"mavo-chart thickness q-0.tif --flat q-open.tif --linear --camera camera.csv --illuminant a "
+     "--birefringence 0.009",
+     {"birefringence 0.009\n", "range "},
+     {}},
     {"mavo-chart profile wedge.png --flat open.png --from 10,200 --to 900,200", {"2nd order"}, {}},
     // The example set's wedge (wedge.jpg, 0 to 2000 nm), and its section read through the
     // calibration made of it (camera.cal, made below).
@@ -222,7 +251,7 @@ bool looksLikeItsFormat(const std::string& path) {
         return bytes.rfind(std::string("II*\0", 4), 0) == 0 ||
                bytes.rfind(std::string("MM\0*", 4), 0) == 0;
     if (extension == ".csv")
-        return bytes.rfind("retardation_nm,", 0) == 0;
+        return bytes.rfind("retardation_nm,", 0) == 0 || bytes.rfind("grain,", 0) == 0;
     return false;
 }
 
@@ -262,7 +291,19 @@ void writePhotographs(const std::string& folder) {
                                           "0,192,511,192", "--illuminant", "a", "--output",
                                           folder + "/camera.cal"});
     ASSERT_EQ(calibrated.status, 0) << calibrated.errors;
+    // The quartzite of the README's thickness, as its line makes it, and the camera it names.
+    const std::string nikon = MAVO_SOURCE_DIR "/data/cameras/nikon_d5100.csv";
+    fs::copy_file(nikon, folder + "/camera.csv");
+    const ProgramRun quartzite = runProgram(
+        {THIN_SECTION_BINARY, "--size", "800x600", "--seed", "9", "--grains", "200", "--mineral",
+         "quartz", "--thickness", "30", "--camera", nikon, "--style", "raw", "--noise", "2", "--stage",
+         "0,22.5,45,67.5", "--photo", folder + "/q.tif", "--open", folder + "/q-open.tif"});
+    ASSERT_EQ(quartzite.status, 0) << quartzite.errors;
 }
+
+// The quartzite's photographs, which the README's thickness reads from out/.
+const char* const kQuartzite[] = {"q-0.tif", "q-22.5.tif", "q-45.tif", "q-67.5.tif",
+                                  "q-open.tif"};
 
 TEST(Examples, EveryDocumentedExampleHasItsPromise) {
     std::set<std::string> promised;
@@ -294,6 +335,9 @@ TEST(Examples, EachGivesTheAnswerItsTextPromises) {
         }
         fs::create_directory_symlink(MAVO_SOURCE_DIR "/data", folder.path() + "/data");
         fs::create_directory(folder.path() + "/out");  // the README's "mkdir -p out"
+        for (const char* name : kQuartzite) {
+            fs::copy_file(photographs.path() + "/" + name, folder.path() + "/out/" + name);
+        }
         // Run as the shell runs the line, the program's path in place of its name.
         const std::string line = example.line;
         const std::string command = "cd '" + folder.path() + "' && exec '" MAVO_CHART_BINARY "'" +

@@ -48,7 +48,10 @@ TEST(RunScript, WithoutADisplayBuildsAndSaysWhatMavoNeeds) {
               0u)
         << run.errors;
     EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
-    for (const char* program : {"/bin/mavo", "/bin/mavo-view", "/bin/mavo-chart", "/tools/thin_section/thin_section_score"}) {
+    for (const char* program : {"/bin/mavo", "/bin/mavo-view", "/bin/mavo-chart",
+                                "/tools/thin_section/thin_section",
+                                "/tools/thin_section/thin_section_score",
+                                "/tools/thin_section/thin_section_grain_score"}) {
         EXPECT_TRUE(std::filesystem::exists(std::string(MAVO_BUILD_DIR) + program)) << program;
     }
 }

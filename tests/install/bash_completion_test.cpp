@@ -97,6 +97,22 @@ TEST(BashCompletion, OptionValuesAreOfferedAndEachIsAcceptedByTheProgram) {
     }
 }
 
+// thickness's minerals: the table's names, each taken by the program (garnet, isotropic, is
+// refused and not offered).
+TEST(BashCompletion, MineralsAreThoseThicknessTakes) {
+    const Words offered = complete("mavo-chart thickness a.png --mineral ");
+    EXPECT_EQ(offered.count("quartz"), 1u);
+    EXPECT_EQ(offered.count("garnet"), 0u);
+    EXPECT_EQ(offered.size(), 19u);
+    for (const std::string& value : offered) {
+        SCOPED_TRACE(value);
+        const ToolRun run =
+            runTool({MAVO_CHART_BINARY, "thickness", "--mineral", value, "--help"});
+        EXPECT_EQ(run.status, 0) << run.errors;
+    }
+    EXPECT_EQ(complete("mavo-chart thickness a.png --mineral qu"), Words({"quartz"}));
+}
+
 TEST(BashCompletion, OutputCompletesFileNames) {
     TempDir folder;
     folder.write("chart.png", "");

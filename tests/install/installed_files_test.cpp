@@ -263,6 +263,8 @@ TEST_F(InstalledFiles, ChartManualPageTellsCommandsOptionsAndExitStatus) {
         {"lookup", "the retardations of a colour"},
         {"map", "retardation maps"},
         {"profile", "profiles of photomicrographs"},
+        {"grains", "tables of grains"},
+        {"thickness", "a section's thickness"},
     };
     for (const auto& [command, words] : commands) {
         EXPECT_NE(name.find(words), std::string::npos) << command << ":" << name;

@@ -44,8 +44,9 @@ GrainField::GrainField(const SectionSettings& settings) : settings_(settings) {
         cell.x = random.uniform() * settings.width;
         cell.y = random.uniform() * settings.height;
         const bool empty = random.uniform() < settings.emptyShare;
-        const int mineral = std::min(kMineralCount - 1,
-                                     static_cast<int>(random.uniform() * kMineralCount));
+        const int drawn = std::min(kMineralCount - 1,
+                                   static_cast<int>(random.uniform() * kMineralCount));
+        const int mineral = settings.onlyMineral >= 0 ? settings.onlyMineral : drawn;
         // An optic axis uniform over the hemisphere: its cosine to the light is uniform on 0..1,
         // and a uniaxial grain's birefringence across the light is Δn_max · sin² of the angle.
         const double cosine = random.uniform();

@@ -27,6 +27,7 @@ struct SectionSettings {
     int cells = 80;               // Voronoi cells, grains and empty ones
     double thicknessUm = 30.0;
     double emptyShare = 0.0;      // the chance that a cell is mounting medium, not a grain
+    int onlyMineral = -1;         // every grain of this mineral (index into kMinerals); -1: mixed
 };
 
 struct Cell {

@@ -37,7 +37,7 @@ struct ToolValues {
     std::optional<StageTurn> turnCentre;
     double plateNm = 530.0;
     double wedgeTopNm = 2000.0;
-    std::string photo, open, platePhoto, pplPhoto, wedgePhoto, truth, labels;
+    std::string photo, open, platePhoto, pplPhoto, wedgePhoto, truth, labels, cells;
 };
 
 double numberOf(const std::string& option, const std::string& text, double least, double most) {
@@ -81,6 +81,18 @@ const std::vector<Option<ToolValues>>& toolOptions() {
         {{"--thickness", nullptr, OptionKind::value, "UM", "the section's thickness; default 30"},
          [](ToolValues& v, const std::string& text) {
              v.section.thicknessUm = thicknessOf("--thickness", text);
+         }},
+        {{"--mineral", nullptr, OptionKind::value, "NAME",
+          "every grain of one mineral (quartz for a quartzite); default the five mixed"},
+         [](ToolValues& v, const std::string& text) {
+             for (int m = 0; m < kMineralCount; ++m) {
+                 if (text == kMinerals[m].name) {
+                     v.section.onlyMineral = m;
+                     return;
+                 }
+             }
+             throw UsageError("--mineral needs quartz, plagioclase, olivine, augite or "
+                              "muscovite, not '" + text + "'");
          }},
         {{"--empty", nullptr, OptionKind::value, "SHARE",
           "the chance that a cell is mounting medium instead of a grain (black between crossed "
@@ -207,6 +219,9 @@ const std::vector<Option<ToolValues>>& toolOptions() {
         {{"--labels", nullptr, OptionKind::value, "FILE.png",
           "16-bit grey: each grain's id over its interior, 0 on boundaries and empty cells"},
          [](ToolValues& v, const std::string& text) { v.labels = text; }},
+        {{"--cells", nullptr, OptionKind::value, "FILE.png",
+          "16-bit grey: each grain's id over its whole cell off the dark boundary line"},
+         [](ToolValues& v, const std::string& text) { v.cells = text; }},
     };
     return table;
 }
@@ -323,6 +338,9 @@ int run(const std::vector<std::string>& words) {
     }
     if (!values.labels.empty()) {
         writeLabels(field, values.labels);
+    }
+    if (!values.cells.empty()) {
+        writeCells(field, values.cells);
     }
     if (!values.truth.empty()) {
         writeTruth(values.truth, truthOf(field, values.stages.front(), interiorCounts(field)));

@@ -91,6 +91,13 @@ void labelPixel(const void* field, int x, int y, std::uint16_t* samples) {
     samples[0] = static_cast<std::uint16_t>(pixelLabel(*static_cast<const GrainField*>(field), x, y));
 }
 
+void cellPixel(const void* data, int x, int y, std::uint16_t* samples) {
+    const GrainField& field = *static_cast<const GrainField*>(data);
+    const Place place = field.at(x + 0.5, y + 0.5);
+    samples[0] = static_cast<std::uint16_t>(
+        place.boundaryPx >= kBoundaryHalfWidthPx ? field.cells()[place.cell].grainId : 0);
+}
+
 bool endsWith(const std::string& text, const std::string& end) {
     if (text.size() < end.size()) {
         return false;
@@ -165,6 +172,12 @@ int pixelLabel(const GrainField& field, int x, int y) {
 
 void writeLabels(const GrainField& field, const std::string& path) {
     const PixelSource source{1, VIPS_FORMAT_USHORT, labelPixel, &field};
+    save(source, field.settings().width, field.settings().height, VIPS_INTERPRETATION_GREY16,
+         ImageFormat::png, path, 0);
+}
+
+void writeCells(const GrainField& field, const std::string& path) {
+    const PixelSource source{1, VIPS_FORMAT_USHORT, cellPixel, &field};
     save(source, field.settings().width, field.settings().height, VIPS_INTERPRETATION_GREY16,
          ImageFormat::png, path, 0);
 }

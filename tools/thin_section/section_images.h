@@ -25,6 +25,10 @@ void writePhotograph(const PhotographPlan& plan, const std::string& path, int jp
 // empty cells 0.
 void writeLabels(const GrainField& field, const std::string& path);
 
+// A 16-bit grey PNG: each grain's id over every pixel of its cell off the dark boundary line, 0
+// on the line and in empty cells: the whole grains a grain finder is weighed against.
+void writeCells(const GrainField& field, const std::string& path);
+
 // The interior pixels of every cell (0 for empty cells), counted on every core.
 std::vector<long> interiorCounts(const GrainField& field);
 
