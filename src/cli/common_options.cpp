@@ -1,6 +1,7 @@
 // The shared options' values and help.
 #include "cli/common_options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <stdexcept>
@@ -8,6 +9,7 @@
 #include "cli/usage_error.h"
 #include "colorimetry/observer_choices.h"
 #include "formats/lamp_file.h"
+#include "retardation/minerals.h"
 #include "text/file_name.h"
 #include "text/message_text.h"
 #include "text/number_text.h"
@@ -311,8 +313,51 @@ OptionDescription maxBirefringenceDescription() {
             "retardations above 1000 x thickness x DN are not considered"};
 }
 
+double mineralsBirefringenceOf(const std::string& text) {
+    double largest = 0.0;
+    for (const std::string& name : commaFields(text)) {
+        const std::optional<MineralBirefringence> mineral = mineralNamed(name);
+        if (!mineral) {
+            std::string names;
+            for (const std::string& known : mineralNames()) {
+                names += (names.empty() ? "" : ", ") + known;
+            }
+            throw UsageError("--minerals: unknown mineral " + quotedArgument(name) +
+                             "; the minerals known are " + names);
+        }
+        largest = std::max(largest, mineral->largestBirefringence);
+    }
+    if (!(largest > 0.0)) {
+        throw UsageError("--minerals " + quotedArgument(text) +
+                         " names no birefringent mineral: such a grain stays dark between "
+                         "crossed polars");
+    }
+    return largest;
+}
+
+OptionDescription mineralsDescription() {
+    std::string names;
+    for (const std::string& known : mineralNames()) {
+        names += (names.empty() ? "" : ", ") + known;
+    }
+    return {"--minerals", nullptr, OptionKind::value, "NAME,...",
+            "the minerals of the section, of " + names +
+                ": retardations above what the most birefringent of them shows at --thickness "
+                "(30 um without it) are not considered, from a table of their largest "
+                "birefringence (Nesse; Deer, Howie and Zussman)"};
+}
+
 LookupLimits comparedLimits(const ColourComparisonValues& values) {
     LookupLimits limits = values.limits;
+    if (values.mineralsBirefringence) {
+        if (values.maxBirefringence) {
+            throw UsageError("--minerals and --max-birefringence both bound the birefringence: "
+                             "give one");
+        }
+        limits.highestNm = std::min(limits.highestNm,
+                                    1000.0 * values.thicknessUm.value_or(kStandardThicknessUm) *
+                                        *values.mineralsBirefringence);
+    }
     if (values.maxBirefringence) {
         if (!values.thicknessUm) {
             throw UsageError("--max-birefringence needs --thickness UM: the largest retardation "

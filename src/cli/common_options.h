@@ -88,6 +88,11 @@ constexpr double kLargestThicknessUm = 10000.0;
 double thicknessOf(const std::string& option, const std::string& text);
 // --max-birefringence: above 0, at most kLargestBirefringence. Throws UsageError.
 double maxBirefringenceOf(const std::string& text);
+// --minerals NAME,NAME,...: the largest birefringence among the named minerals of the table.
+// Throws UsageError for a name not in it, naming those that are.
+double mineralsBirefringenceOf(const std::string& text);
+// A section's thickness when --minerals is given without --thickness: the standard thin section.
+constexpr double kStandardThicknessUm = 30.0;
 
 // The descriptions, for the tables below and for the help of each command.
 OptionDescription illuminantDescription();
@@ -102,6 +107,7 @@ OptionDescription plateDescription();
 OptionDescription dispersionDescription();
 OptionDescription thicknessDescription();
 OptionDescription maxBirefringenceDescription();
+OptionDescription mineralsDescription();
 OptionDescription anyBrightnessDescription();
 
 template <class Values>
@@ -148,6 +154,10 @@ std::vector<Option<Values>> comparisonOptions() {
          [](Values& v, const std::string& s) { v.thicknessUm = thicknessOf("--thickness", s); }},
         {maxBirefringenceDescription(),
          [](Values& v, const std::string& s) { v.maxBirefringence = maxBirefringenceOf(s); }},
+        {mineralsDescription(),
+         [](Values& v, const std::string& s) {
+             v.mineralsBirefringence = mineralsBirefringenceOf(s);
+         }},
         {anyBrightnessDescription(),
          [](Values& v, const std::string&) { v.comparison = Comparison::anyBrightness; }},
     };
@@ -162,10 +172,13 @@ struct ColourComparisonValues {
     Comparison comparison = Comparison::dimmed;
     std::optional<double> thicknessUm;
     std::optional<double> maxBirefringence;
+    std::optional<double> mineralsBirefringence;  // --minerals: the largest of theirs
 };
 
-// The limits with --max-birefringence applied: no retardation above 1000 · thickness · DN. Throws
-// UsageError for --max-birefringence without --thickness.
+// The limits with --max-birefringence applied: no retardation above 1000 · thickness · DN; and
+// with --minerals, no retardation above what the most birefringent of them shows at the
+// thickness (30 µm without --thickness). Throws UsageError for --max-birefringence without
+// --thickness, and for --minerals with --max-birefringence.
 LookupLimits comparedLimits(const ColourComparisonValues& values);
 
 // `first` followed by `then`: tables are put together from the shared parts and a command's own.

@@ -73,7 +73,8 @@ std::vector<Option<ThicknessValues>> grainOptionsButThickness() {
                                  [](const Option<ThicknessValues>& option) {
                                      const std::string name = option.about.name;
                                      return name == "--thickness" ||
-                                            name == "--max-birefringence";
+                                            name == "--max-birefringence" ||
+                                            name == "--minerals";
                                  }),
                   options.end());
     return options;
