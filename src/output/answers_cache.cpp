@@ -133,18 +133,21 @@ KeptTable readAnswersTable(const std::string& folder, std::uint64_t digest, std:
         }
         return kept;
     }
-    struct stat status {};
-    Header header{};
-    std::vector<std::uint16_t> read;
-    const bool whole =
-        ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
-        static_cast<std::uint64_t>(status.st_size) == sizeof header + 2 * std::uint64_t{entries} &&
-        readWhole(descriptor, &header, sizeof header) &&
-        std::memcmp(header.magic, kMagic, sizeof kMagic) == 0 &&
-        header.byteOrder == kByteOrder && header.version == kFormatVersion &&
-        header.entries == entries && header.digest == digest &&
-        (read.resize(entries), readWhole(descriptor, read.data(), 2 * entries)) &&
-        checksumOf(read) == header.checksum;
+    std::vector<std::uint16_t> read(entries);
+    const auto readTable = [&] {
+        struct stat status {};
+        Header header{};
+        return ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
+               static_cast<std::uint64_t>(status.st_size) ==
+                   sizeof header + 2 * std::uint64_t{entries} &&
+               readWhole(descriptor, &header, sizeof header) &&
+               std::memcmp(header.magic, kMagic, sizeof kMagic) == 0 &&
+               header.byteOrder == kByteOrder && header.version == kFormatVersion &&
+               header.entries == entries && header.digest == digest &&
+               readWhole(descriptor, read.data(), 2 * entries) &&
+               checksumOf(read) == header.checksum;
+    };
+    const bool whole = readTable();
     ::close(descriptor);
     if (!whole) {
         kept.problem = "the kept answers " + path +
